@@ -1,0 +1,3 @@
+#include "compiler/settings.h"
+
+Settings gSettings;

@@ -1,0 +1,66 @@
+#include "tests/test_support.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "compiler/console.h"
+#include "compiler/settings.h"
+
+void CompilerTest::SetUp() {
+  gSettings = Settings{};
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  dir_ = (std::filesystem::temp_directory_path() / ("corvask_test_" + name)).string();
+  std::filesystem::remove_all(dir_);
+  std::filesystem::create_directories(dir_);
+}
+
+void CompilerTest::TearDown() {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+  gSettings = Settings{};
+}
+
+std::string CompilerTest::WriteFile(const std::string& name, const std::string& text) const {
+  std::string path = dir_ + "/" + name;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  return path;
+}
+
+std::string FatalMessage(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const FatalError& error) {
+    return error.what();
+  }
+  ADD_FAILURE() << "expected a fatal error";
+  return "";
+}
+
+std::string CaptureOutput(const std::function<void()>& fn) {
+  std::fflush(stdout);
+  ::testing::internal::CaptureStdout();
+  try {
+    fn();
+  } catch (...) {
+    std::fflush(stdout);
+    ::testing::internal::GetCapturedStdout();
+    throw;
+  }
+  std::fflush(stdout);
+  return ::testing::internal::GetCapturedStdout();
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}

@@ -1,0 +1,37 @@
+// Helpers shared by the test programs: a fixture that resets the
+// process-wide settings, scratch directories, and fatal-error capture.
+#ifndef TESTS_TEST_SUPPORT_H_
+#define TESTS_TEST_SUPPORT_H_
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+// Resets the compiler's settings before each test and gives it a fresh
+// scratch directory.
+class CompilerTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A fresh directory for this test, removed afterwards.
+  const std::string& Dir() const { return dir_; }
+  // Writes text to Dir()/name and returns the full path.
+  std::string WriteFile(const std::string& name, const std::string& text) const;
+
+ private:
+  std::string dir_;
+};
+
+// Runs fn, expects it to end in a fatal error, and returns the error's
+// message ("" and a test failure when it returns normally).
+std::string FatalMessage(const std::function<void()>& fn);
+
+// Runs fn with standard output captured and returns what it printed.
+std::string CaptureOutput(const std::function<void()>& fn);
+
+// Reads a whole file as bytes.
+std::string ReadWholeFile(const std::string& path);
+
+#endif  // TESTS_TEST_SUPPORT_H_
