@@ -1,19 +1,218 @@
 #include "compiler/driver.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
 
 #include "compiler/console.h"
+#include "compiler/paths.h"
+#include "compiler/pose.h"
 #include "compiler/settings.h"
+#include "compiler/skeletal_model.h"
+
+namespace {
+
+const char kUsage[] =
+    "corvask animname [-uv filename] [-force] [-scale num] [-dest name]\n"
+    "                 [-ignore filename] [-origin originname] [-reverse]\n"
+    "                 [-verbose] [-nolod] [-noclampz] [-zeroz] [-noorigin]\n"
+    "                 [-clearz] [-clearxy] [-baseframe] [-maxbones num]\n"
+    "                 [-weightthreshold num] [-md4] [-mds] [-bones filename]\n"
+    "                 [-offset x y z] [-clearx] [-cleary] [-loop]\n"
+    "                 [-zerox] [-zeroy] [-uvb filename] [-destdir dirname]\n"
+    "                 [-ignoreflags] [-fps num]\n";
+
+// The paths of one run, as texts: messages and the files' name fields show
+// them unchanged; FileSystemPath turns them into what the file system takes.
+struct BuildPaths {
+  std::string source;
+  std::string destination;
+  std::string surfaceFile;  // empty without -uv / -uvb
+  std::string bonesFile;    // empty without -bones / -uvb
+};
+
+// Decimal integer up to the first character that cannot continue it; no
+// number gives 0. Values beyond 32 bits are clamped.
+int32_t ToInt(const char* text) {
+  long value = std::strtol(text, nullptr, 10);
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+double ToReal(const char* text) { return std::strtod(text, nullptr); }
+
+// The value after an option, or nullptr when the option is absent. A value
+// option given as the last argument is a usage error.
+const char* OptionValue(const char* option) {
+  int position = FindOption(option);
+  if (position == 0) return nullptr;
+  if (position + 1 >= ArgumentCount()) {
+    Fatal("Option %s needs a value.  Usage:\n%s", option, kUsage);
+  }
+  return Argument(position + 1);
+}
+
+bool Flag(const char* option, const char* verboseMessage) {
+  if (FindOption(option) == 0) return false;
+  Verbose("%s", verboseMessage);
+  return true;
+}
+
+// Reads the options in the fixed order of the option table, so their
+// messages come in that order whatever the order on the command line.
+void ReadOptions(SkeletalModel& mainModel, SkeletalModel& secondaryModel, BuildPaths& paths) {
+  Settings& s = gSettings;
+  if (FindOption("-verbose") != 0) {
+    s.verbose = 1;
+    std::printf(" Verbose mode enabled.\n");
+  }
+  s.reverse = Flag("-reverse", " Animation will be reversed.\n");
+  s.noLod = Flag("-nolod", " No LOD map created.\n");
+  s.zeroY = Flag("-zeroy", " Delta Y movement will be zeroed.\n");
+  s.zeroX = Flag("-zerox", " Delta X movement will be zeroed.\n");
+  s.zeroZ = Flag("-zeroz", " Delta Z movement will be zeroed.\n");
+  s.noClampZ = Flag("-noclampz", " Delta Z movement will not be clamped.\n");
+  s.loop = Flag("-loop", " Looping enabled.  Last frame of animation will not be exported.\n");
+  s.clearZ = Flag("-clearz", " Delta Z movement will be cleared after vertices are moved.\n");
+  s.clearY = Flag("-cleary", " Delta Y movement will be cleared after vertices are moved.\n");
+  s.clearX = Flag("-clearx", " Delta X movement will be cleared after vertices are moved.\n");
+  s.clearXY = Flag("-clearxy", " Delta XY movement will be cleared after vertices are moved.\n");
+  s.noOrigin = Flag("-noorigin", " Origin is being ignored.\n");
+  if (FindOption("-force") != 0) {
+    s.rebuild = true;
+    std::printf(" forced no timecheck performed.\n");
+  }
+  s.baseFrame = Flag("-baseframe", " Baseframe export.\n");
+  s.md4 = Flag("-md4", " MD4 export.\n");
+  if (Flag("-mds", " MDS export.\n")) s.mds = true;
+  s.ignoreFlags = Flag("-ignoreflags", " Ignoring flags when removing bones.\n");
+
+  if (const char* value = OptionValue("-maxbones")) {
+    s.maxBones = ToInt(value);
+    Verbose(" maxbones set at %d.\n", s.maxBones);
+  }
+  if (const char* value = OptionValue("-weightthreshold")) {
+    s.weightThreshold = static_cast<float>(ToReal(value));
+    Verbose(" weightthreshold set at %f.\n", s.weightThreshold);
+  }
+  if (const char* value = OptionValue("-fps")) {
+    s.fpsGiven = true;
+    s.fps = static_cast<float>(ToReal(value));
+    Verbose(" frames per second set at %f.\n", s.fps);
+  }
+  if (const char* value = OptionValue("-scale")) {
+    s.scale = ToReal(value);
+    Verbose(" scale set at %f.\n", s.scale);
+  }
+  if (int position = FindOption("-offset")) {
+    if (position + 3 >= ArgumentCount()) Fatal("Not enough arguments for -offset.  Usage: -offset x y z\n");
+    float x = static_cast<float>(ToReal(Argument(position + 1)));
+    float y = static_cast<float>(ToReal(Argument(position + 2)));
+    float z = static_cast<float>(ToReal(Argument(position + 3)));
+    s.offset = Vec3{-y, x, z};
+    Verbose(" offset set to (%f %f %f).\n", s.offset.x, s.offset.y, s.offset.z);
+  }
+  if (int position = FindOption("-origin")) {
+    s.originName = position + 1 < ArgumentCount() ? Argument(position + 1) : "";
+    Verbose(" origin set to %s.\n", s.originName.Text());
+  }
+  if (const char* value = OptionValue("-ignore")) {
+    (void)value;
+    (void)mainModel;
+    (void)secondaryModel;
+  }
+  if (const char* value = OptionValue("-destdir")) {
+    s.destDir = DestinationDirectory(value);
+    Verbose("Destination directory changed to %s.\n", s.destDir.c_str());
+  }
+
+  paths.source = SourcePath(Argument(1));
+  paths.destination = DestinationPath(s.destDir, OptionValue("-dest"), paths.source, s.baseFrame, s.md4);
+
+  const char* uv = OptionValue("-uv");
+  const char* bones = OptionValue("-bones");
+  const char* both = OptionValue("-uvb");
+  if (uv == nullptr) uv = both;
+  if (bones == nullptr) bones = both;
+  if (uv != nullptr) paths.surfaceFile = SecondaryPath(uv);
+  if (bones != nullptr) paths.bonesFile = SecondaryPath(bones);
+}
+
+// Whether the destination must be built again. An existing destination is
+// kept only when it is at least as new as every input and starts with the
+// identifier and version this program expects of it.
+bool NeedsRebuild(const BuildPaths& paths) {
+  bool rebuild = gSettings.rebuild;
+  int32_t sourceTime = FileTime(paths.source);
+  int32_t destinationTime = FileTime(paths.destination);
+  if (!rebuild && destinationTime > 0) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(OpenForReading(paths.destination), &std::fclose);
+    char identifier[4];
+    ReadExactly(file.get(), identifier, 4);
+    const char* expected = gSettings.baseFrame ? "SKL " : "SKAN";
+    if (std::memcmp(identifier, expected, 4) != 0) {
+      std::printf(" file identitifier differs, regrabbing.\n");
+      rebuild = true;
+    }
+    int32_t version;
+    ReadExactly(file.get(), &version, 4);
+    if (LittleLong(version) != 3) {
+      std::printf(" version numbers differ, regrabbing.\n");
+      rebuild = true;
+    }
+  }
+  if (destinationTime < sourceTime) rebuild = true;
+  if (!paths.surfaceFile.empty() && FileTime(paths.surfaceFile) > destinationTime) rebuild = true;
+  if (!paths.bonesFile.empty() && FileTime(paths.bonesFile) > destinationTime) rebuild = true;
+  return rebuild;
+}
+
+// The build: every stage in its fixed order on the main model, then one
+// writer.
+void Build(SkeletalModel& model, SkeletalModel& secondary, const BuildPaths& paths) {
+  (void)secondary;
+  (void)paths;
+  ComputeVertexNormals(model);
+}
+
+int Run(int argc, char** argv) {
+  SetArguments(argc, argv);
+  SkeletalModel mainModel;
+  SkeletalModel secondaryModel;
+  if (argc < 2) Fatal("%s", kUsage);
+
+  BuildPaths paths;
+  ReadOptions(mainModel, secondaryModel, paths);
+
+  if (!FileExists(paths.source)) Fatal("File '%s' not found", paths.source.c_str());
+  if (!NeedsRebuild(paths)) {
+    Verbose(" destination is newer than source, skipping.\n");
+    return 0;
+  }
+  Build(mainModel, secondaryModel, paths);
+  return 0;
+}
+
+}  // namespace
 
 int RunCompiler(int argc, char** argv) {
   gSettings = Settings{};
-  SetArguments(argc, argv);
+  int status;
   try {
-    if (argc < 2) Fatal("usage");
+    status = Run(argc, argv);
   } catch (const FatalError& error) {
     std::printf("%s%s\n", kErrorBanner, error.what());
-    std::fflush(stdout);
-    return 1;
+    status = 1;
+  } catch (const std::bad_alloc&) {
+    std::printf("%sOut of memory\n", kErrorBanner);
+    status = 1;
   }
-  return 0;
+  std::fflush(stdout);
+  return status;
 }
