@@ -11,9 +11,9 @@
 void CompilerTest::SetUp() {
   gSettings = Settings{};
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  std::string name = std::string(info->test_suite_name()) + "_" + info->name();
   for (char& c : name) {
-    if (c == '/') c = '_';
+    if (c == '/' || c == '.') c = '_';
   }
   dir_ = (std::filesystem::temp_directory_path() / ("corvask_test_" + name)).string();
   std::filesystem::remove_all(dir_);
