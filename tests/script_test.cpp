@@ -1,0 +1,175 @@
+// Tokenizer: token splitting, escapes, comments, line rules, number
+// conversion and the error messages with their file and line prefix.
+#include "compiler/script.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/test_support.h"
+
+namespace {
+
+class ScriptTest : public CompilerTest {
+ protected:
+  // A Script over text, loaded from a file named t.txt.
+  std::unique_ptr<Script> Load(const std::string& text) {
+    path_ = WriteFile("t.txt", text);
+    auto script = std::make_unique<Script>();
+    script->LoadFile(path_);
+    return script;
+  }
+
+  // Every token of text, read while MoreTokens(true) answers true.
+  std::vector<std::string> Tokens(const std::string& text) {
+    auto script = Load(text);
+    std::vector<std::string> tokens;
+    while (script->MoreTokens(true)) tokens.push_back(script->ReadToken(true));
+    return tokens;
+  }
+
+  std::string Prefixed(int line, const std::string& message) const {
+    return path_ + "(" + std::to_string(line) + "): " + message + "\n";
+  }
+
+  std::string path_;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(ScriptTest, SplitsTokens) {
+  struct Case {
+    std::string text;
+    Strings tokens;
+  } cases[] = {
+      {"a b,c\td", {"a", "b", "c", "d"}},
+      {"a\\ b", {"a b"}},
+      {"ab\x80" "cd\xff" "e", {"ab", "cd", "e"}},
+      {"//x\ny", {"y"}},
+      {"a/b a//b\nc", {"a/b", "a", "c"}},
+      {"a;comment, d\nb ; more\n", {"a", "b"}},
+      {"\"eye lash\",x", {"eye lash", "x"}},
+      {"\\\"\\' \\\\ \\q x\\;y", {"\"'", "\\", "q", "x;y"}},
+      {"\\n\\r", {"\n\n"}},
+      {"end\\", {"end\\"}},
+      {"slash/", {"slash/"}},
+      {"  ; only a comment\n\n // and another", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Tokens(c.text), c.tokens) << c.text;
+}
+
+TEST_F(ScriptTest, ValuesStayOnTheirLine) {
+  auto script = Load("VERSION 1\nVERSION\n1\n");
+  script->ExpectKeyword("VERSION", true);
+  EXPECT_EQ(script->ReadInt(false), 1);
+  script->ExpectKeyword("VERSION", true);
+  EXPECT_EQ(FatalMessage([&] { script->ReadInt(false); }), Prefixed(2, "line is incomplete\n"));
+
+  script = Load("1,2,3 ; note\n2 4\n");
+  EXPECT_EQ(script->ReadInt(false), 1);
+  EXPECT_EQ(script->ReadInt(false), 2);
+  EXPECT_EQ(script->ReadInt(false), 3);
+  EXPECT_FALSE(script->MoreTokens(false));
+  EXPECT_TRUE(script->MoreTokens(true));
+  EXPECT_EQ(script->ReadInt(true), 2);
+  EXPECT_EQ(script->Line(), 2);
+  EXPECT_EQ(script->ReadInt(false), 4);
+  EXPECT_EQ(FatalMessage([&] { script->ReadInt(false); }), Prefixed(2, "line is incomplete\n"));
+}
+
+TEST_F(ScriptTest, CarriageReturnLineFeedReadsAsLineFeed) {
+  for (const char* eol : {"\n", "\r\n"}) {
+    std::string text = std::string("SKELETON") + eol + "  Bip01 Spine1 ; upper " + eol + eol + "last 2.5" + eol;
+    auto script = Load(text);
+    script->ExpectKeyword("SKELETON", true);
+    EXPECT_STREQ(script->ReadRestOfLine(), "Bip01 Spine1 ; upper ");
+    EXPECT_STREQ(script->ReadToken(true), "last");
+    EXPECT_EQ(script->Line(), 4);
+    EXPECT_FLOAT_EQ(static_cast<float>(script->ReadReal(false)), 2.5f);
+    EXPECT_FALSE(script->MoreTokens(true));
+  }
+}
+
+TEST_F(ScriptTest, LongestTokensAndLines) {
+  std::string word255(255, 'w');
+  std::string rest254(254, 'r');
+  auto script = Load(word255 + "\n\"" + word255 + "\"\n" + rest254 + "\n");
+  EXPECT_EQ(script->ReadToken(true), word255);
+  EXPECT_EQ(script->ReadQuoted(true), word255);
+  EXPECT_EQ(script->ReadRestOfLine(), rest254);
+}
+
+TEST_F(ScriptTest, ReportsErrorsWithFileAndLine) {
+  struct Case {
+    std::string text;
+    int action;  // 0 ReadToken, 1 ReadQuoted, 2 ReadRestOfLine, 3 ExpectKeyword("END")
+    int line;
+    std::string message;
+  } cases[] = {
+      {"\n" + std::string(256, 'w'), 0, 2, "Token too large"},
+      {"\"" + std::string(256, 'w') + "\"", 0, 1, "String too large"},
+      {"x\n" + std::string(255, 'r'), 2, 2, "Token too large"},
+      {"\"abc", 1, 1, "End of token file reached prematurely while reading string"},
+      {"\n\"ab\ncd\"", 0, 2, "Line is incomplete while reading string"},
+      {"abc", 1, 1, "Expecting string"},
+      {"ENDX", 3, 1, "Expecting 'END'"},
+      {"  ; only a comment\n", 0, 2, "End of token file reached prematurely"},
+      {"a,", 0, 1, "End of token file reached prematurely"},
+  };
+  for (const Case& c : cases) {
+    auto script = Load(c.text);
+    if (c.action == 2) script->ReadToken(true);
+    std::string message = FatalMessage([&] {
+      switch (c.action) {
+        case 0: script->ReadToken(true); script->ReadToken(true); break;
+        case 1: script->ReadQuoted(true); break;
+        case 2: script->ReadRestOfLine(); break;
+        default: script->ExpectKeyword("END", true); break;
+      }
+    });
+    EXPECT_EQ(message, Prefixed(c.line, c.message)) << c.text.substr(0, 20);
+  }
+}
+
+TEST_F(ScriptTest, MissingFileIsFatalWithoutPrefix) {
+  Script script;
+  std::string path = Dir() + "/absent.skl";
+  EXPECT_EQ(FatalMessage([&] { script.LoadFile(path); }), "Script::LoadFile :: Couldn't load " + path + "\n");
+}
+
+TEST(ParseNumbers, IntegersFollowTheCLibrary) {
+  struct Case {
+    const char* text;
+    int32_t value;
+  } cases[] = {
+      {"42", 42}, {"+7", 7}, {"-13", -13}, {"12abc", 12}, {"abc", 0}, {"", 0}, {" \t5", 5}, {"3.9", 3},
+      {"--1", 0}, {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN}, {"-2147483648", INT32_MIN},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseInt(c.text), c.value) << c.text;
+}
+
+TEST(ParseNumbers, RealsMatchTheCLibrary) {
+  const char* cases[] = {
+      "1.5",   "+2.5",    "-3e2",    "1e",        "1e+",      ".5",   "5.",   "-.5e1x", "abc",
+      "12abc", "0x10",    "-0x1p-2", "inf",       "-Infinity", "nan",  "NaN(1)", "1e400", "-1e400",
+      "1e-400", "4.9e-324", " 7",    "--1",       "+-1",      ".",    "-",    "0.1",    "123456.789012",
+      "3.4028235677973366e38", "1.00000005960464477539",
+  };
+  for (const char* text : cases) {
+    double expected = std::strtod(text, nullptr);
+    double value = ParseReal(text);
+    if (std::isnan(expected)) {
+      EXPECT_TRUE(std::isnan(value)) << text;
+    } else {
+      EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text << ": " << value << " vs " << expected;
+    }
+  }
+  EXPECT_EQ(ParseReal("+2.5"), 2.5);
+  EXPECT_EQ(ParseReal("12abc"), 12.0);
+  EXPECT_TRUE(std::isinf(ParseReal("inf")));
+}
+
+}  // namespace
