@@ -1,0 +1,83 @@
+#include "compiler/frame_bounds.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "compiler/settings.h"
+#include "tests/model_builder.h"
+#include "tests/test_support.h"
+
+namespace {
+
+class FrameBoundsTest : public CompilerTest {};
+
+TEST_F(FrameBoundsTest, BoxAndRadiusPerFrame) {
+  struct Case {
+    const char* what;
+    Vec3 corners[3];
+    Vec3 mins, maxs;
+    float radius;
+  };
+  const Case cases[] = {
+      {"corners on the axes", {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}}, {0, 0, 0}, {1, 2, 3}, std::sqrt(14.0f)},
+      {"radius measured from the origin", {{10, 0, 0}, {11, 0, 0}, {10.5f, 0, 0}}, {10, 0, 0},
+       {11, 0, 0}, 11},
+      {"negative side", {{-4, 0, 0}, {1, -3, 0}, {0, 0, 0}}, {-4, -3, 0}, {1, 0, 0}, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SkeletalModel model = MakeModel(1, 2);
+    model.frames[1].boneTransforms[0].origin = {0, 0, 100};
+    for (const Vec3& corner : c.corners) AddVertex(model, corner);
+    AddVertex(model, {50, 50, 50});  // in no surface
+    AddSurfaceTriangle(model, AddSurface(model, "skin", 0), 0, 1, 2);
+
+    ComputeFrameBounds(model);
+
+    EXPECT_EQ(model.frames[0].boundsMin, c.mins);
+    EXPECT_EQ(model.frames[0].boundsMax, c.maxs);
+    EXPECT_FLOAT_EQ(model.frames[0].radius, c.radius);
+    EXPECT_EQ(model.frames[1].boundsMin, Add(c.mins, {0, 0, 100}));
+    EXPECT_EQ(model.frames[1].boundsMax, Add(c.maxs, {0, 0, 100}));
+  }
+}
+
+TEST_F(FrameBoundsTest, MarkersAndBodyHeadSurfacesAreLeftOut) {
+  struct Case {
+    const char* surface;
+    const char* origin;
+    int bodyModel;
+    bool counted;
+  };
+  const Case cases[] = {
+      {"TAG_Weapon", "origin", 0, false}, {"Origin", "origin", 0, false},
+      {"base", "BASE", 0, false},         {"origin", "base", 0, true},
+      {"h_hat", "origin", 1, false},      {"H_Hat", "origin", 1, false},
+      {"h_hat", "origin", 0, true},       {"tag", "origin", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.surface << " body " << c.bodyModel);
+    gSettings = Settings{};
+    gSettings.originName = c.origin;
+    SkeletalModel model = MakeModel(1, 1);
+    model.isBodyModel = c.bodyModel;
+    AddVertex(model, {1, 0, 0});
+    AddVertex(model, {0, 2, 0});
+    AddVertex(model, {0, 0, 3});
+    AddSurfaceTriangle(model, AddSurface(model, c.surface, 0), 0, 1, 2);
+
+    ComputeFrameBounds(model);
+
+    const Frame& frame = model.frames[0];
+    if (c.counted) {
+      EXPECT_EQ(frame.boundsMax, (Vec3{1, 2, 3}));
+    } else {
+      EXPECT_EQ(frame.boundsMin, (Vec3{99999, 99999, 99999}));
+      EXPECT_EQ(frame.boundsMax, (Vec3{-99999, -99999, -99999}));
+      EXPECT_FLOAT_EQ(frame.radius, 173203.34f);
+    }
+  }
+}
+
+}  // namespace
