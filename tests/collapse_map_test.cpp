@@ -1,0 +1,270 @@
+// Level-of-detail collapse order and the collapse map stage: the worked
+// examples, the choices for degenerate input, agreement of the real form with
+// the straightforward reference on many meshes, and how a surface is
+// rewritten.
+#include "compiler/collapse_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "compiler/settings.h"
+#include "tests/collapse_meshes.h"
+#include "tests/collapse_reference.h"
+#include "tests/model_builder.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using Triangles = std::vector<std::array<int32_t, 3>>;
+
+class CollapseMap : public CompilerTest {};
+
+void ExpectValidOrder(const CollapseResult& r, size_t n) {
+  ASSERT_EQ(r.permutation.size(), n);
+  ASSERT_EQ(r.collapseMap.size(), n);
+  std::vector<int> seen(n, 0);
+  for (int32_t p : r.permutation) {
+    ASSERT_TRUE(p >= 0 && p < int32_t(n));
+    ++seen[p];
+  }
+  for (int count : seen) EXPECT_EQ(count, 1);
+  if (n > 0) {
+    EXPECT_EQ(r.collapseMap[0], 0);
+  }
+  for (size_t k = 1; k < n; ++k) {
+    EXPECT_TRUE(r.collapseMap[k] >= 0 && r.collapseMap[k] < int32_t(k)) << "entry " << k;
+  }
+  EXPECT_TRUE(r.minResolution >= 0 && r.minResolution <= int32_t(n));
+}
+
+TEST_F(CollapseMap, WorkedExamples) {
+  const std::vector<Vec3> corners = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  struct Case {
+    const char* name;
+    std::vector<Vec3> positions;
+    Triangles triangles;
+    std::vector<int32_t> permutation, collapseMap;
+    int32_t minResolution;
+  } cases[] = {
+      {"empty", {}, {}, {}, {}, 0},
+      {"loose vertices", {corners[0], corners[1], corners[2]}, {}, {2, 1, 0}, {0, 0, 0}, 0},
+      {"single triangle", {corners[0], corners[1], corners[2]}, {{0, 1, 2}}, {2, 1, 0}, {0, 0, 1}, 3},
+      {"tetrahedron", corners, {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}}, {3, 2, 1, 0}, {0, 0, 1, 1}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CollapseResult r = ComputeCollapseOrder(c.positions, c.triangles);
+    EXPECT_EQ(r.permutation, c.permutation);
+    EXPECT_EQ(r.collapseMap, c.collapseMap);
+    EXPECT_EQ(r.minResolution, c.minResolution);
+  }
+}
+
+// The centre of a 3 x 3 grid is its only vertex off the border. It goes
+// first, onto its first neighbour (vertex 1, through the triangle 1, 3, 4),
+// at cost 0 when flat, and at the fallback cost when the grid is so large and
+// curved that every collapse costs 1000000 or more; then only border vertices
+// are left.
+TEST_F(CollapseMap, GridCentreGoesFirst) {
+  struct Case {
+    const char* name;
+    LodTestMesh mesh;
+  } cases[] = {
+      {"flat", MakeGrid(3, 3)},
+      {"huge raised centre", Scaled(MakeGrid(3, 3, [](int x, int y) { return x == 1 && y == 1 ? 0.5f : 0.0f; }),
+                                    1e8f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CollapseResult r = ComputeCollapseOrder(c.mesh.positions, c.mesh.triangles);
+    ExpectValidOrder(r, 9);
+    EXPECT_EQ(r.permutation[4], 8);
+    EXPECT_EQ(r.collapseMap[8], r.permutation[1]);
+    EXPECT_EQ(r.minResolution, 8);
+  }
+}
+
+// A triangle with a repeated corner has no area and no edge of its own: it
+// changes nothing, and a vertex used only by such triangles is removed first,
+// mapping to 0.
+TEST_F(CollapseMap, RepeatedCornersTakeNoPart) {
+  LodTestMesh plain = MakeGrid(3, 3, [](int x, int y) { return float(x * y) * 0.3f; });
+  CollapseResult expected = ComputeCollapseOrder(plain.positions, plain.triangles);
+
+  LodTestMesh degenerate = plain;
+  degenerate.positions.push_back({5, 5, 5});
+  degenerate.triangles.insert(degenerate.triangles.begin(), {4, 4, 1});
+  degenerate.triangles.push_back({9, 9, 4});
+  degenerate.triangles.push_back({2, 2, 2});
+  degenerate.triangles.push_back({0, 3, 0});
+  CollapseResult r = ComputeCollapseOrder(degenerate.positions, degenerate.triangles);
+  ExpectValidOrder(r, 10);
+  EXPECT_EQ(r.permutation[9], 9);
+  EXPECT_EQ(r.collapseMap[9], 0);
+  r.permutation.pop_back();
+  r.collapseMap.pop_back();
+  EXPECT_EQ(r.permutation, expected.permutation);
+  EXPECT_EQ(r.collapseMap, expected.collapseMap);
+  EXPECT_EQ(r.minResolution, expected.minResolution);
+}
+
+TEST_F(CollapseMap, CornerOutsideTheVertexRangeIsFatal) {
+  std::vector<Vec3> positions(3);
+  EXPECT_EQ(FatalMessage([&] { ComputeCollapseOrder(positions, {{0, 1, 2}, {0, 3, 1}}); }),
+            "Collapse map: triangle 1 has corner 3 outside 0..2\n");
+  EXPECT_EQ(FatalMessage([&] { ComputeCollapseOrder(positions, {{-1, 1, 2}}); }),
+            "Collapse map: triangle 0 has corner -1 outside 0..2\n");
+}
+
+// Meshes that exercise every rule: ties between equal costs, borders, folds
+// (cost 999999, also from normals that are not a number), the fallback above
+// 1000000, non-manifold and degenerate input, and random shapes.
+std::vector<std::pair<std::string, LodTestMesh>> AgreementMeshes() {
+  std::vector<std::pair<std::string, LodTestMesh>> meshes;
+  auto add = [&](std::string name, LodTestMesh mesh) { meshes.emplace_back(std::move(name), std::move(mesh)); };
+
+  const std::vector<Vec3> corners = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  add("tetrahedron", {corners, {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}}});
+  add("octahedron", {{{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}},
+                     {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4}, {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}}});
+  add("cube", {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+               {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}}});
+  add("flat grid 5x5", MakeGrid(5, 5));
+  add("flat grid 9x4", MakeGrid(9, 4));
+  add("flat grid 12x12", MakeGrid(12, 12));
+  add("wavy grid", MakeGrid(10, 8, [](int x, int y) { return 0.4f * std::sin(x * 0.9f) * std::cos(y * 0.7f); }));
+  add("tent fold", MakeGrid(7, 5, [](int x, int) { return 3.0f * std::abs(x - 3); }));
+  add("sharp ridges", MakeGrid(8, 8, [](int x, int y) { return float((x + y) % 2) * 1.5f; }));
+  add("sphere", MakeSphere(6, 10, 0.0f));
+  add("bumpy sphere", MakeSphere(10, 16, 0.15f));
+  add("open tube", MakeTube(6, 9));
+  add("huge bumpy grid", Scaled(MakeGrid(6, 6, [](int x, int y) { return float((x * 7 + y * 3) % 4) * 0.3f; }),
+                                1e8f));
+  add("huge sphere", Scaled(MakeSphere(5, 8, 0.2f), 1e9f));
+  add("overflowing sphere", Scaled(MakeSphere(4, 7, 0.2f), 1e30f));  // normals not a number
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    add("jittered grid " + std::to_string(seed), Jitter(MakeGrid(9, 9), 0.3f, seed));
+    add("jittered sphere " + std::to_string(seed), Jitter(MakeSphere(8, 12, 0.1f), 0.05f, seed));
+  }
+  add("jittered tube", Jitter(MakeTube(8, 7), 0.1f, 9));
+
+  // Non-manifold and degenerate input.
+  LodTestMesh odd = MakeGrid(5, 5, [](int x, int y) { return 0.2f * float(x * y % 3); });
+  odd.positions.push_back({2, 2, 3});      // 25: a fin on the edge 6-7
+  odd.positions.push_back({9, 9, 9});      // 26: unused
+  odd.positions.push_back({1, 1, 0});      // 27: on top of vertex 6
+  odd.triangles.push_back({6, 7, 25});
+  odd.triangles.push_back({7, 6, 25});     // the fin again, facing the other way
+  odd.triangles.push_back({12, 12, 13});
+  odd.triangles.push_back({18, 17, 18});
+  odd.triangles.push_back({20, 21, 27});
+  odd.triangles.push_back({0, 1, 5});      // a copy of an existing face
+  add("non-manifold and degenerate", odd);
+  LodTestMesh coincident = MakeGrid(6, 6);
+  coincident.positions[14] = coincident.positions[15];
+  coincident.positions[8] = coincident.positions[9] = coincident.positions[2];
+  add("coincident vertices", coincident);
+
+  std::mt19937 random(17);
+  for (int soup = 0; soup < 3; ++soup) {
+    LodTestMesh mesh = Jitter(LodTestMesh{std::vector<Vec3>(40), {}}, 2.0f, 100 + soup);
+    std::uniform_int_distribution<int32_t> corner(0, 39);
+    for (int t = 0; t < 70; ++t) mesh.triangles.push_back({corner(random), corner(random), corner(random)});
+    add("random soup " + std::to_string(soup), mesh);
+  }
+  return meshes;
+}
+
+TEST_F(CollapseMap, AgreesWithTheStraightforwardForm) {
+  for (const auto& [name, mesh] : AgreementMeshes()) {
+    SCOPED_TRACE(name);
+    CollapseResult fast = ComputeCollapseOrder(mesh.positions, mesh.triangles);
+    CollapseResult reference = collapse_reference::ComputeCollapseOrder(mesh.positions, mesh.triangles);
+    ExpectValidOrder(fast, mesh.positions.size());
+    EXPECT_EQ(fast.permutation, reference.permutation);
+    EXPECT_EQ(fast.collapseMap, reference.collapseMap);
+    EXPECT_EQ(fast.minResolution, reference.minResolution);
+  }
+}
+
+// Surface 0: a single triangle of model vertices 4, 5, 6; surface 1: empty;
+// surface 2: a flat 4 x 4 grid whose vertex 5 hangs on bone 1, which frame 1
+// lifts, so that its order depends on the frame.
+SkeletalModel SurfaceModel() {
+  SkeletalModel model = MakeModel(2, 2);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) AddVertex(model, {float(x), float(y), 0}, y * 4 + x == 5 ? 1 : 0);
+  }
+  model.frames[1].boneTransforms[1].origin = {0, 0, 0.6f};
+  AddSurface(model, "tri", 1);
+  AddSurfaceTriangle(model, 0, 4, 5, 6);
+  AddSurface(model, "empty", 2);
+  AddSurface(model, "grid", 3);
+  LodTestMesh grid = MakeGrid(4, 4);
+  for (const auto& t : grid.triangles) AddSurfaceTriangle(model, 2, t[0], t[1], t[2]);
+  return model;
+}
+
+TEST_F(CollapseMap, SurfacesAreRewritten) {
+  SkeletalModel model = SurfaceModel();
+  const Surface grid = model.surfaces[2];
+  auto orderInFrame = [&](int frame) {
+    std::vector<Vec3> positions;
+    for (const SkinVertex& v : grid.vertices) {
+      Vec3 p = v.weights[0].offset;
+      if (v.weights[0].boneIndex == 1) p = Add(p, model.frames[frame].boneTransforms[1].origin);
+      positions.push_back(p);
+    }
+    return ComputeCollapseOrder(positions, grid.triangles);
+  };
+  CollapseResult expected = orderInFrame(1);
+  ASSERT_NE(expected.permutation, orderInFrame(0).permutation);
+
+  BuildCollapseMaps(model, 1, false);
+
+  const Surface& tri = model.surfaces[0];
+  EXPECT_EQ(tri.vertices[0].sourceIndex, 6);
+  EXPECT_EQ(tri.vertices[1].sourceIndex, 5);
+  EXPECT_EQ(tri.vertices[2].sourceIndex, 4);
+  EXPECT_EQ(tri.triangles, (Triangles{{2, 1, 0}}));
+  EXPECT_EQ(tri.collapseMap, (std::vector<int32_t>{0, 0, 1}));
+  EXPECT_EQ(tri.minLodVertices, 3);
+
+  EXPECT_EQ(model.surfaces[1].numVertices, 0);
+  EXPECT_TRUE(model.surfaces[1].collapseMap.empty());
+  EXPECT_EQ(model.surfaces[1].minLodVertices, 0);
+
+  const Surface& after = model.surfaces[2];
+  ASSERT_EQ(after.vertices.size(), grid.vertices.size());
+  for (size_t i = 0; i < grid.vertices.size(); ++i) {
+    EXPECT_EQ(after.vertices[expected.permutation[i]].sourceIndex, grid.vertices[i].sourceIndex);
+  }
+  ASSERT_EQ(after.triangles.size(), grid.triangles.size());
+  for (size_t t = 0; t < grid.triangles.size(); ++t) {
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(after.triangles[t][k], expected.permutation[grid.triangles[t][k]]);
+    }
+  }
+  EXPECT_EQ(after.collapseMap, expected.collapseMap);
+  EXPECT_EQ(after.minLodVertices, expected.minResolution);
+}
+
+TEST_F(CollapseMap, VerboseReportOnlyWhenAsked) {
+  gSettings.verbose = true;
+  SkeletalModel model = SurfaceModel();
+  EXPECT_EQ(CaptureOutput([&] { BuildCollapseMaps(model, 0, false); }), "");
+  model = SurfaceModel();
+  std::string out = CaptureOutput([&] { BuildCollapseMaps(model, 0, true); });
+  EXPECT_EQ(out, "tri: collapse map, 3 verts, 3 min res\n"
+                 "empty: collapse map, 0 verts, 0 min res\n"
+                 "grid: collapse map, 16 verts, " +
+                     std::to_string(model.surfaces[2].minLodVertices) + " min res\n");
+  gSettings.verbose = false;
+  model = SurfaceModel();
+  EXPECT_EQ(CaptureOutput([&] { BuildCollapseMaps(model, 0, true); }), "");
+}
+
+}  // namespace
