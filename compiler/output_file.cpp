@@ -7,6 +7,10 @@
 
 #include "compiler/console.h"
 
+namespace {
+constexpr size_t kFlushSize = 1 << 16;  // bytes gathered before each write
+}  // namespace
+
 OutputFile::OutputFile(const std::string& path) : path_(path) {
   CreatePath(path);
   tempPath_ = FileSystemPath(path) + ".partial";
@@ -21,8 +25,14 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::WriteBytes(const void* data, size_t count) {
-  WriteExactly(file_, data, count);
+  pending_.append(static_cast<const char*>(data), count);
   position_ += static_cast<int32_t>(count);
+  if (pending_.size() >= kFlushSize) Flush();
+}
+
+void OutputFile::Flush() {
+  WriteExactly(file_, pending_.data(), pending_.size());
+  pending_.clear();
 }
 
 void OutputFile::WriteZeros(size_t count) {
@@ -66,6 +76,7 @@ void OutputFile::WriteName(const char* text, size_t size) {
 }
 
 void OutputFile::Finish() {
+  Flush();
   FILE* file = file_;
   file_ = nullptr;
   if (std::fclose(file) != 0) Fatal("File write failure");

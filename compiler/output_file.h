@@ -25,7 +25,8 @@ class OutputFile {
   // Bytes written so far: the file position.
   int32_t Position() const { return position_; }
 
-  // Each write is fatal when short: "File write failure".
+  // Bytes are gathered in memory and handed to the file in large pieces; a
+  // short write is fatal: "File write failure".
   void WriteBytes(const void* data, size_t count);
   void WriteZeros(size_t count);
   void WriteInt(int32_t value);
@@ -36,13 +37,17 @@ class OutputFile {
   // size - 1 characters, then zeros to the end of the field.
   void WriteName(const char* text, size_t size = 64);
 
-  // Closes the temporary file and renames it over the destination.
+  // Writes what is pending, closes the temporary file and renames it over
+  // the destination.
   void Finish();
 
  private:
+  void Flush();
+
   std::string path_;
   std::string tempPath_;  // file-system form
   FILE* file_ = nullptr;
+  std::string pending_;
   int32_t position_ = 0;
   bool finished_ = false;
 };

@@ -323,6 +323,17 @@ TEST_F(MdsWriterTest, FailedWriteKeepsTheEarlierFile) {
   EXPECT_EQ(WriteAndRead(model, path).numSurfaces, 1);  // a good build replaces it
 }
 
+TEST_F(MdsWriterTest, OpenFailureNamesTheDestination) {
+  // A directory where the temporary file would go makes the open fail.
+  std::filesystem::create_directories(Dir() + "/hero.mds.partial");
+  SkeletalModel model = MakeModel(1, 1);
+  AddTriangleSurface(model, "body", 0, 0, 0);
+  std::string path = Dir() + "/hero.mds";
+  std::string message = FatalMessage([&] { WriteMds(model, path); });
+  EXPECT_EQ(message.rfind("Error opening " + path + ": ", 0), 0u) << message;
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST_F(MdsWriterTest, PathTextGoesIntoTheNameField) {
   // Backslashes stay in the name; the file lands where the file system reads
   // them as separators.
