@@ -1,0 +1,50 @@
+// The other side of the host's windows: a scripted user who answers dialogs
+// and presses Cancel in a progress window, and a log of every line the
+// windows show. The host program and the tests drive the host through it.
+#ifndef EXPORTER_HOST_HOST_USER_H_
+#define EXPORTER_HOST_HOST_USER_H_
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+// One answer to the next modal dialog: the caption it is expected to have
+// (empty: any), texts typed into fields by id, then the button pressed, by
+// its text or id, or "close" (close box) or "escape". An empty press means
+// the default button.
+struct DialogAction {
+  std::string caption;
+  std::vector<std::pair<int, std::string>> fields;
+  std::string press;
+};
+
+// A dialog that the script cannot answer.
+struct ScriptError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Forgets the script, the log, waiting messages and the last-error code.
+void ResetUserSession();
+void AddDialogAction(const DialogAction& action);
+// The user presses Cancel in the progress window as soon as it shows text.
+void AddCancelTrigger(const std::string& statusText);
+// Dialog actions not used yet.
+int PendingDialogActions();
+
+// Every line shown so far; also printed to standard output when echo is on.
+const std::vector<std::string>& OutputLines();
+void SetEcho(bool on);
+void ShowLine(const std::string& line);
+
+// Overrides the host program's path; an empty path makes it unavailable.
+void SetHostProgramPath(const std::string& path);
+void UseRealHostProgramPath();
+
+// Started processes are recorded only, or run for real.
+void SetStartProcesses(bool run);
+// Waits for every process started so far; answers the last exit status
+// (-1 when none ran).
+int WaitForStartedProcesses();
+
+#endif  // EXPORTER_HOST_HOST_USER_H_
