@@ -1,0 +1,29 @@
+// ExportError and the foundation library's failure hooks for the plug-in.
+#include "exporter/export_error.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "common/failure_hook.h"
+#include "exporter/host/host_windows.h"
+
+void ExportError(const char* format, ...) {
+  uint32_t code = GetLastErrorCode();
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::vector<char> message(static_cast<size_t>(length > 0 ? length : 0) + 1);
+  std::vsnprintf(message.data(), message.size(), format, args);
+  va_end(args);
+  ExportFailure failure;
+  failure.text = std::string(message.data()) + "\nGetLastError() = " + std::to_string(code);
+  throw failure;
+}
+
+void CommonFail(const char* message) { ExportError("%s", message); }
+
+void CommonVerbose(const char*) {}

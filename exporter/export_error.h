@@ -1,0 +1,17 @@
+// The plug-in's single fatal-error path: ExportError raises the message with
+// the system's last-error code; DoExport catches it and shows it.
+#ifndef EXPORTER_EXPORT_ERROR_H_
+#define EXPORTER_EXPORT_ERROR_H_
+
+#include <string>
+
+// What ExportError raises: the text the user sees.
+struct ExportFailure {
+  std::string text;
+};
+
+// Reads the last-error code, formats the message printf-style and raises
+// "<message>\nGetLastError() = <code>".
+[[noreturn]] void ExportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+#endif  // EXPORTER_EXPORT_ERROR_H_

@@ -1,0 +1,146 @@
+// DoExport: the whole export run — names, dialogs, object conversion, frame
+// sampling, the skeleton file and the compiler launch.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "exporter/export_error.h"
+#include "exporter/scene_callbacks.h"
+#include "exporter/skel_exporter.h"
+
+namespace {
+
+std::string Format(const char* format, const char* text, int a, int b) {
+  char buffer[512];
+  std::snprintf(buffer, sizeof(buffer), format, text, a, b);
+  return buffer;
+}
+
+// The frames to sample: sample rate / frame rate per frame of the range,
+// truncated. Raises an error when that gives no frame or too many to hold.
+int FrameCount(double sampleRate, double frameRate, int frames) {
+  double n = (sampleRate / frameRate) * frames;
+  if (!(n >= 1.0)) ExportError("The sample rate %g gives no frame to export!", sampleRate);
+  if (n >= 2147483647.0 / MAX_BONES) ExportError("Could not allocate memory for export");
+  return static_cast<int>(n);
+}
+
+}  // namespace
+
+int SkelExporter::DoExport(const char* name, ExportInterface* ei, HostInterface* i,
+                           bool suppressPrompts, uint32_t) {
+  exportCancelled = false;
+  ip = i;
+  std::vector<ExportBoneFrame> frames;
+  try {
+    boneNames.Clear();
+    objectNames.Clear();
+    objectOrder.Clear();
+    GetNamesEnumProc namesProc(this, ip);
+    ei->theScene->EnumTree(&namesProc);
+    GetBoneNamesEnumProc boneNamesProc(this);
+    ei->theScene->EnumTree(&boneNamesProc);
+    BuildObjectOrder();
+
+    int ticksPerFrame = GetTicksPerFrame();
+    Interval range = ip->GetAnimRange();
+    startFrame = range.Start() / ticksPerFrame;
+    stopFrame = range.End() / ticksPerFrame;
+    frameRate = GetFrameRate();
+    sampleRate = GetFrameRate();
+    int firstFrame = startFrame, lastFrame = stopFrame;
+
+    if (!suppressPrompts && !RunAnimExportDialog()) return 1;
+    if (!suppressPrompts) RunCompileQuestion();
+    if (compileAfterExport) {
+      // The dialog's defaults; with prompts suppressed they are what is written.
+      lodScale = 1.0f;
+      lodBias = 0.0f;
+      lodFrame = stopFrame;
+      if (!suppressPrompts && !RunLodDialog()) return 1;
+      WriteLodSettingsFile(name);
+    }
+    CorrectFrameRange(firstFrame, lastFrame);
+
+    progress.Open(Format("Exporting '%s'", name, 0, 0).c_str());
+    progress.SetFraction(0);
+    progress.SetText("Allocating memory...");
+
+    int frameCount = stopFrame - startFrame + 1;
+    TimeValue startTick = startFrame * ticksPerFrame;
+    int numFrames = FrameCount(sampleRate, frameRate, frameCount);
+    // One sample's time at the sample rate, to the nearest tick.
+    TimeValue tickStep =
+        numFrames >= 2 ? static_cast<TimeValue>(std::lround(ticksPerFrame * frameRate / sampleRate)) : 0;
+    try {
+      frames.assign(static_cast<size_t>(numFrames) * MAX_BONES, ExportBoneFrame{});
+    } catch (const std::bad_alloc&) {
+      ExportError("Could not allocate memory for export");
+    } catch (const std::length_error&) {
+      ExportError("Could not allocate memory for export");
+    }
+
+    ClearModelTables();
+    ip->SetTime(startTick, true);
+    int numObjects = objectNames.Count();
+    for (int n = 1; n <= numObjects; ++n) {
+      const char* objectName = objectNames.ObjectAt(objectOrder.ObjectAt(n)).Text();
+      progress.SetText(Format("Converting object '%s' (%d/%d)...", objectName, n - 1, numObjects).c_str());
+      progress.SetFraction(0);
+      ConvertObjectEnumProc convertProc(this, ip, objectName);
+      ei->theScene->EnumTree(&convertProc);
+      PumpMessages();
+      if (exportCancelled) {
+        progress.Close();
+        return 1;
+      }
+    }
+
+    BuildMaterialList();
+    if (static_cast<int>(materials.size()) > numObjects) {
+      progress.Close();
+      ShowMessageBox(nullptr,
+                     "Cannot export objects with more than one UV map!\nMake sure that each object "
+                     "has only one UV map!",
+                     "Error", MB_OK);
+      return 1;
+    }
+
+    // Bone records exist for MAX_BONES bones only, also when names repeat.
+    if (boneNames.Count() > MAX_BONES) ExportError("Exceeded MAX_BONES!");
+    for (int f = 0; f < numFrames; ++f) {
+      TimeValue tick = startTick + f * tickStep;
+      char text[64];
+      std::snprintf(text, sizeof(text), "Converting frame %d of %d...", f, numFrames);
+      progress.SetText(text);
+      progress.SetFraction(static_cast<double>(f) / numFrames);
+      ip->SetTime(tick, true);
+      std::memset(frameBlock, 0, sizeof(frameBlock));
+      GetBoneFramesEnumProc framesProc(this);
+      ei->theScene->EnumTree(&framesProc);
+      std::memcpy(&frames[static_cast<size_t>(f) * MAX_BONES], frameBlock, sizeof(frameBlock));
+      PumpMessages();
+      if (exportCancelled) {
+        progress.Close();
+        return 1;
+      }
+    }
+
+    progress.SetFraction(1.0);
+    progress.SetText(compileAfterExport ? "Writing files ..." : "Writing file ...");
+    WriteSkeletonFile(name, frames, numFrames, static_cast<float>(sampleRate));
+    std::vector<ExportBoneFrame>().swap(frames);
+    progress.Close();
+  } catch (const ExportFailure& failure) {
+    ShowMessageBox(nullptr, failure.text.c_str(), "Error", MB_OK);
+    progress.Close();
+    return 0;
+  }
+
+  if (compileAfterExport) return LaunchCompiler(name);
+  return 1;
+}

@@ -1,0 +1,158 @@
+// The exporter of one export: its settings, the scene's name lists, the
+// model tables that mesh conversion fills, the bone records of one sampled
+// frame, and the operations that work on them.
+#ifndef EXPORTER_SKEL_EXPORTER_H_
+#define EXPORTER_SKEL_EXPORTER_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/container.h"
+#include "common/text_string.h"
+#include "exporter/host/host_plugin.h"
+#include "exporter/host/host_scene.h"
+#include "exporter/host/host_windows.h"
+
+constexpr int MAX_BONES = 256;
+constexpr int MAX_WEIGHTS = 8;
+
+// One bone's pose in one sampled frame.
+struct ExportBoneFrame {
+  int32_t parent;
+  float offset[3];
+  float x[3], y[3], z[3];
+};
+
+struct ExportObject {
+  std::string name;
+  int32_t firstVertex = 0;
+  int32_t firstFace = 0;
+  int32_t numVertices = 0;
+  int32_t numFaces = 0;
+};
+
+struct ExportWeight {
+  int32_t bone = 0;
+  float offset[3] = {0, 0, 0};
+  float weight = 0;
+};
+
+struct ExportVertex {
+  int32_t numWeights = 0;
+  ExportWeight weights[MAX_WEIGHTS];
+  float normal[3] = {0, 0, 0};
+};
+
+struct ExportCorner {
+  int32_t vertex = 0;
+  float s = 0, t = 0;
+};
+
+struct ExportFace {
+  uint32_t materialId = 0;
+  ExportCorner corners[3];
+};
+
+// Process-wide flags that live from one export to the next.
+extern bool exportCancelled;
+extern bool compileAfterExport;
+
+// The modeless progress window with its status text, bar and Cancel.
+struct ProgressWindow {
+  WindowHandle window = nullptr;
+  void Open(const char* title);
+  void SetText(const char* text);
+  void SetFraction(double fraction);
+  void Close();
+};
+
+// Dispatches every waiting window message, then returns.
+void PumpMessages();
+
+// The plug-in library's module handle.
+ModuleHandle PluginModule();
+
+class SkelExporter : public SceneExport {
+ public:
+  SkelExporter();
+  ~SkelExporter() override;
+
+  int ExtCount() override;
+  const char* Ext(int n) override;
+  const char* LongDesc() override;
+  const char* ShortDesc() override;
+  const char* AuthorName() override;
+  const char* CopyrightMessage() override;
+  const char* OtherMessage1() override;
+  const char* OtherMessage2() override;
+  unsigned int Version() override;
+  void ShowAbout(WindowHandle owner) override;
+  int DoExport(const char* name, ExportInterface* ei, HostInterface* i, bool suppressPrompts,
+               uint32_t options) override;
+  bool SupportsOptions(int ext, uint32_t options) override;
+
+  // Scene traversal.
+  void BuildObjectOrder();
+  int FindBoneIndex(SceneNode* node);
+  void GetBoneFrame(SceneNode* node);
+
+  // Mesh conversion.
+  void ConvertObject(SceneObject* object, SceneNode* node);
+  Modifier* FindPhysiqueModifier(SceneNode* node);
+  void ConvertRigidVertex(SceneNode* node, ExportVertex* vertex, int i);
+  void ConvertPhysiqueVertex(ExportVertex* vertex, int i);
+  Point3 GetVertexNormal(int v, uint32_t smGroup);
+  void BuildMaterialList();
+  void ClearModelTables();
+
+  // Writers.
+  void WriteSkeletonFile(const char* path, const std::vector<ExportBoneFrame>& frames,
+                         int numFrames, float sampleRate);
+  void WriteLodSettingsFile(const char* targetPath);
+
+  // Dialogs; false when the user cancelled.
+  bool RunAnimExportDialog();
+  void RunCompileQuestion();
+  bool RunLodDialog();
+  void CorrectFrameRange(int firstFrame, int lastFrame);
+
+  // Starts the compiler on the exported file; answers the export's answer.
+  int LaunchCompiler(const char* targetPath);
+
+  HostInterface* ip = nullptr;
+
+  int32_t startFrame = 0;
+  int32_t stopFrame = 0;
+  double frameRate = 0;
+  double sampleRate = 0;
+  int32_t lodFrame = 0;
+  float lodScale = 1.0f;
+  float lodBias = 0.0f;
+  int32_t spineBoneCount = -1;
+  ProgressWindow progress;
+
+  Container<TextString> boneNames;
+  Container<TextString> objectNames;
+  Container<int32_t> objectOrder;
+
+  // Model tables; they grow with the scene.
+  bool hasTexCoords = false;
+  std::vector<ExportObject> objects;
+  std::vector<ExportVertex> vertices;
+  std::vector<ExportFace> faces;
+  std::vector<uint32_t> materials;
+  std::vector<std::string> materialObjects;  // per material: the object that uses it first
+
+  ExportBoneFrame frameBlock[MAX_BONES];
+
+  // While one object is converted.
+  Mesh* mesh = nullptr;
+  PhysiqueContext* physiqueContext = nullptr;
+};
+
+// Name tests shared by the scene callbacks.
+bool IsExportableObject(SceneObject* object, const char* name);
+int CompareNoCaseUpper(const char* a, const char* b);
+
+#endif  // EXPORTER_SKEL_EXPORTER_H_
