@@ -1,0 +1,192 @@
+// The scene file reader: time base, nodes with keyed transforms, meshes with
+// texture coordinates, smoothing groups and material IDs, and skin data.
+#include "exporter/host_program/scene_file.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+using nlohmann::json;
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& where, const std::string& what) {
+  throw SceneFileError(where + ": " + what);
+}
+
+Point3 ReadPoint(const json& value, const std::string& where) {
+  if (!value.is_array() || value.size() != 3) Fail(where, "expected [x, y, z]");
+  return {value[0].get<float>(), value[1].get<float>(), value[2].get<float>()};
+}
+
+Quat ReadRotation(const json& value, const std::string& where) {
+  if (!value.is_array() || value.size() != 4) Fail(where, "expected [axis x, axis y, axis z, degrees]");
+  return QuatFromAxisAngle(Point3(value[0].get<float>(), value[1].get<float>(), value[2].get<float>()),
+                           value[3].get<float>());
+}
+
+TransformKey ReadKey(const json& value, const std::string& where) {
+  TransformKey key;
+  key.tick = value.value("tick", 0);
+  if (value.contains("position")) key.position = ReadPoint(value["position"], where + ".position");
+  if (value.contains("rotation")) key.rotation = ReadRotation(value["rotation"], where + ".rotation");
+  if (value.contains("scale")) key.scale = ReadPoint(value["scale"], where + ".scale");
+  return key;
+}
+
+uint32_t ReadIndex(const json& value, size_t limit, const std::string& where) {
+  if (!value.is_number_integer() || value.get<long long>() < 0 ||
+      static_cast<size_t>(value.get<long long>()) >= limit) {
+    Fail(where, "index out of range");
+  }
+  return static_cast<uint32_t>(value.get<long long>());
+}
+
+void ReadMesh(const json& value, Mesh* mesh, const std::string& where) {
+  for (const json& v : value.value("vertices", json::array())) {
+    mesh->verts.push_back(ReadPoint(v, where + ".vertices"));
+  }
+  for (const json& uv : value.value("uvs", json::array())) {
+    if (!uv.is_array() || uv.size() < 2) Fail(where + ".uvs", "expected [u, v]");
+    mesh->tVerts.push_back(Point3(uv[0].get<float>(), uv[1].get<float>(), 0));
+  }
+  const json faces = value.value("faces", json::array());
+  for (size_t f = 0; f < faces.size(); ++f) {
+    std::string at = where + ".faces[" + std::to_string(f) + "]";
+    const json& face = faces[f];
+    const json corners = face.value("v", json::array());
+    if (corners.size() != 3) Fail(at, "expected three vertices in \"v\"");
+    Face out;
+    for (int k = 0; k < 3; ++k) out.v[k] = ReadIndex(corners[static_cast<size_t>(k)], mesh->verts.size(), at);
+    out.smGroup = face.value("smoothing", 0u);
+    out.SetMaterialId(face.value("material", 0u) & 0xFFFFu);
+    mesh->faces.push_back(out);
+    if (!mesh->tVerts.empty()) {
+      const json uvs = face.value("uv", corners);
+      if (uvs.size() != 3) Fail(at, "expected three texture vertices in \"uv\"");
+      TVFace tv;
+      for (int k = 0; k < 3; ++k) tv.t[k] = ReadIndex(uvs[static_cast<size_t>(k)], mesh->tVerts.size(), at + ".uv");
+      mesh->tvFaces.push_back(tv);
+    }
+  }
+}
+
+SceneNode* Bone(Scene* scene, const json& value, const std::string& where) {
+  if (!value.is_string()) Fail(where, "expected a bone name");
+  SceneNode* node = scene->FindNode(value.get<std::string>());
+  if (node == nullptr) Fail(where, "no node named \"" + value.get<std::string>() + "\"");
+  return node;
+}
+
+// Skin data refers to nodes by name, so it is read after all nodes exist.
+void ReadSkin(Scene* scene, const json& value, Modifier* skin, const std::string& where) {
+  skin->classId = PHYSIQUE_CLASS_ID;
+  skin->hasExportInterface = value.value("exportInterface", true);
+  skin->hasContext = value.value("context", true);
+  const json vertices = value.value("vertices", json::array());
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    std::string at = where + ".vertices[" + std::to_string(i) + "]";
+    const json& v = vertices[i];
+    SkinVertexData data;
+    if (v.is_object() && v.contains("rigid")) {
+      data.present = true;
+      data.blended = false;
+      SkinInfluence influence;
+      influence.bone = Bone(scene, v["rigid"], at + ".rigid");
+      if (v.contains("offset")) influence.offset = ReadPoint(v["offset"], at + ".offset");
+      data.influences.push_back(influence);
+    } else if (v.is_object() && v.contains("blend")) {
+      data.present = true;
+      for (const json& b : v["blend"]) {
+        SkinInfluence influence;
+        influence.bone = Bone(scene, b.value("bone", json()), at + ".bone");
+        if (b.contains("offset")) influence.offset = ReadPoint(b["offset"], at + ".offset");
+        influence.weight = b.value("weight", 1.0f);
+        data.influences.push_back(influence);
+      }
+    } else if (!v.is_null()) {
+      Fail(at, "expected null, {\"rigid\": ...} or {\"blend\": [...]}");
+    }
+    skin->skin.push_back(data);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<LoadedScene> ParseScene(const std::string& jsonText) {
+  json root;
+  try {
+    root = json::parse(jsonText);
+  } catch (const json::exception& e) {
+    throw SceneFileError(std::string("scene is not valid JSON: ") + e.what());
+  }
+  auto loaded = std::make_unique<LoadedScene>();
+  try {
+    int ticksPerFrame = root.value("ticksPerFrame", 160);
+    int frameRate = root.value("frameRate", 30);
+    if (ticksPerFrame <= 0 || frameRate <= 0) Fail("scene", "ticksPerFrame and frameRate must be positive");
+    SetTimeBase(ticksPerFrame, frameRate);
+    const json range = root.value("animationRange", json::array({0, 100 * ticksPerFrame}));
+    if (!range.is_array() || range.size() != 2) Fail("animationRange", "expected [start tick, end tick]");
+    loaded->host.SetAnimRange({range[0].get<TimeValue>(), range[1].get<TimeValue>()});
+    loaded->host.SetTime(root.value("currentTime", 0), false);
+    loaded->exportInterface.theScene = &loaded->scene;
+
+    const json nodes = root.value("nodes", json::array());
+    std::vector<SceneNode*> made;
+    for (size_t n = 0; n < nodes.size(); ++n) {
+      const json& value = nodes[n];
+      std::string where = "nodes[" + std::to_string(n) + "]";
+      if (!value.contains("name") || !value["name"].is_string()) Fail(where, "a node needs a name");
+      SceneNode* parent = nullptr;
+      if (value.contains("parent") && !value["parent"].is_null()) {
+        parent = loaded->scene.FindNode(value["parent"].get<std::string>());
+        if (parent == nullptr) Fail(where, "the parent must be a node listed before it");
+      }
+      SceneNode* node = loaded->scene.AddNode(value["name"].get<std::string>(), parent);
+      node->hidden = value.value("hidden", false);
+      std::string kind = value.value("kind", value.contains("mesh") ? "mesh" : "dummy");
+      if (kind == "mesh") {
+        node->object.kind = ObjectKind::kMesh;
+        ReadMesh(value.value("mesh", json::object()), &node->object.mesh, where + ".mesh");
+      } else if (kind == "bone") {
+        node->object.kind = ObjectKind::kBone;
+      } else if (kind == "dummy") {
+        node->object.kind = ObjectKind::kDummy;
+      } else {
+        Fail(where, "kind must be \"mesh\", \"bone\" or \"dummy\"");
+      }
+      for (const json& key : value.value("keys", json::array())) {
+        node->keys.push_back(ReadKey(key, where + ".keys"));
+      }
+      for (size_t k = 1; k < node->keys.size(); ++k) {
+        if (node->keys[k].tick <= node->keys[k - 1].tick) Fail(where + ".keys", "ticks must increase");
+      }
+      if (value.contains("objectOffset")) {
+        TransformKey offset = ReadKey(value["objectOffset"], where + ".objectOffset");
+        node->objectOffset = ComposeTransform(offset.position, offset.rotation, offset.scale);
+      }
+      made.push_back(node);
+    }
+    for (size_t n = 0; n < nodes.size(); ++n) {
+      if (!nodes[n].contains("skin")) continue;
+      SceneNode* node = made[n];
+      node->derivedObject.derived = true;
+      node->derivedObject.kind = node->object.kind;
+      node->derivedObject.modifiers.emplace_back();
+      ReadSkin(&loaded->scene, nodes[n]["skin"], &node->derivedObject.modifiers.back(),
+               "nodes[" + std::to_string(n) + "].skin");
+    }
+  } catch (const json::exception& e) {
+    throw SceneFileError(std::string("scene has a value of the wrong type: ") + e.what());
+  }
+  return loaded;
+}
+
+std::unique_ptr<LoadedScene> LoadSceneFile(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw SceneFileError("cannot read scene file " + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return ParseScene(text.str());
+}
