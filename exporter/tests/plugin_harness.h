@@ -1,0 +1,58 @@
+// Test harness: loads the plug-in from the plugins folder as the host does,
+// builds scenes from JSON text, answers dialogs and runs exports.
+#ifndef EXPORTER_TESTS_PLUGIN_HARNESS_H_
+#define EXPORTER_TESTS_PLUGIN_HARNESS_H_
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "exporter/host/host_plugin.h"
+#include "exporter/host/host_user.h"
+
+// The loaded plug-in's class descriptor (loaded once per test program).
+ClassDesc* PluginClassDesc();
+
+class PluginTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  const std::string& Dir() const { return dir_; }
+  std::string Target() const { return dir_ + "/model.skl"; }
+
+  // Answers the dialogs in this order.
+  void Answer(const std::vector<DialogAction>& actions);
+  // Answers ANIM Export with OK (fields typed as given) and the compile
+  // question with NO.
+  void AnswerNoCompile(const std::vector<std::pair<int, std::string>>& animFields = {});
+
+  // Runs one export of the scene to the target; answers the export's answer.
+  int Export(const std::string& sceneJson, const std::string& target, bool suppressPrompts = false);
+  int Export(const std::string& sceneJson) { return Export(sceneJson, Target()); }
+
+  // Lines of a file; empty when it does not exist.
+  static std::vector<std::string> FileLines(const std::string& path);
+  static bool Exists(const std::string& path);
+  // The lines the host showed (dialogs, message boxes, progress texts).
+  static const std::vector<std::string>& Shown() { return OutputLines(); }
+  // Message boxes shown, each as "caption|line1|line2...".
+  static std::vector<std::string> MessageBoxes();
+  static bool WasShown(const std::string& line);
+
+ private:
+  std::string dir_;
+};
+
+// The lines of a skeleton file between a keyword line and the next blank.
+std::vector<std::string> Section(const std::vector<std::string>& lines, const std::string& keyword);
+
+
+
+// A scene file with the given nodes (a JSON array's contents), 160 ticks per
+// frame at 30 frames per second, and the animation range in ticks.
+std::string SceneJson(const std::string& nodes, int startTick = 0, int endTick = 1440);
+// A visible mesh node with one triangle; extra is more JSON members.
+std::string TriangleNode(const std::string& name, const std::string& extra = "");
+#endif  // EXPORTER_TESTS_PLUGIN_HARNESS_H_
