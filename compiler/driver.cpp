@@ -9,11 +9,25 @@
 #include <new>
 #include <string>
 
+#include "compiler/baseframe_writer.h"
+#include "compiler/bone_normalisation.h"
+#include "compiler/bone_pruning.h"
+#include "compiler/collapse_map.h"
 #include "compiler/console.h"
+#include "compiler/frame_bounds.h"
+#include "compiler/md4_writer.h"
+#include "compiler/mds_writer.h"
 #include "compiler/paths.h"
+#include "compiler/placement.h"
 #include "compiler/pose.h"
+#include "compiler/secondary_inputs.h"
 #include "compiler/settings.h"
+#include "compiler/settings_file.h"
 #include "compiler/skeletal_model.h"
+#include "compiler/skeleton_reader.h"
+#include "compiler/surface_builder.h"
+#include "compiler/tags.h"
+#include "compiler/weight_reduction.h"
 
 namespace {
 
@@ -123,9 +137,8 @@ void ReadOptions(SkeletalModel& mainModel, SkeletalModel& secondaryModel, BuildP
     Verbose(" origin set to %s.\n", s.originName.Text());
   }
   if (const char* value = OptionValue("-ignore")) {
-    (void)value;
-    (void)mainModel;
-    (void)secondaryModel;
+    ReadIgnoreFile(mainModel, value);
+    ReadIgnoreFile(secondaryModel, value);
   }
   if (const char* value = OptionValue("-destdir")) {
     s.destDir = DestinationDirectory(value);
@@ -176,9 +189,43 @@ bool NeedsRebuild(const BuildPaths& paths) {
 // The build: every stage in its fixed order on the main model, then one
 // writer.
 void Build(SkeletalModel& model, SkeletalModel& secondary, const BuildPaths& paths) {
-  (void)secondary;
-  (void)paths;
+  LoadSkeleton(model, paths.source);
+  if (!paths.surfaceFile.empty()) {
+    Verbose("Grabbing surfaces from %s.\n", paths.surfaceFile.c_str());
+    LoadSkeleton(secondary, paths.surfaceFile);
+    GrabSurfaces(model, secondary);
+  }
+  if (!paths.bonesFile.empty()) {
+    Verbose("Merging bones from %s.\n", paths.bonesFile.c_str());
+    LoadSkeleton(secondary, paths.bonesFile);
+    MergeBones(model, secondary);
+  }
+
+  TurnModel(model);
+  ScaleModel(model, static_cast<float>(gSettings.scale));
+  if (gSettings.reverse) ReverseFrames(model);
+  ReduceWeights(model, gSettings.maxBones, gSettings.weightThreshold);
+  NormaliseBoneFrames(model);
+  BuildSurfaces(model);
+  BuildTags(model);
+  PruneBones(model);
+  ReadSettingsFile(model, paths.source);
+
   ComputeVertexNormals(model);
+  if (gSettings.baseFrame) {
+    if (!gSettings.noLod) BuildCollapseMaps(model, 0, false);
+    ListSurfaces(model);
+    WriteBaseFrame(model, paths.destination);
+    return;
+  }
+  if (!gSettings.noLod) BuildCollapseMaps(model, model.lodFrame, true);
+  ListSurfaces(model);
+  ComputeFrameBounds(model);
+  if (gSettings.md4) {
+    WriteMd4(model, paths.destination);
+  } else {
+    WriteMds(model, paths.destination);
+  }
 }
 
 int Run(int argc, char** argv) {

@@ -5,12 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/bootstrap.sh
 cmake -S . -B build -G Ninja >/dev/null
-targets=(corvask)
-if grep -q corvask-inspect tools/CMakeLists.txt; then targets+=(corvask-inspect); fi
-cmake --build build --target "${targets[@]}"
+cmake --build build --target corvask corvask-inspect
 out="$PWD/build/example-output"
 mkdir -p "$out"
 (cd examples && ../build/compiler/corvask hero -force -verbose -destdir "$out")
-if [ -x build/tools/corvask-inspect ] && [ -f "$out/hero.mds" ]; then
-  build/tools/corvask-inspect "$out/hero.mds"
-fi
+build/tools/corvask-inspect "$out/hero.mds"
