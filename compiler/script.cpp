@@ -54,13 +54,16 @@ inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-int32_t ParseInt(const char* text) {
-  const char* p = text;
-  while (IsCSpace(*p)) ++p;
+namespace {
+
+// The C library's decimal integer conversion of [text, end), clamped to the
+// 32-bit range.
+int32_t ParseIntRange(const char* p, const char* end) {
+  while (p < end && IsCSpace(*p)) ++p;
   bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   int64_t value = 0;
-  for (; IsDigit(*p); ++p) {
+  for (; p < end && IsDigit(*p); ++p) {
     value = value * 10 + (*p - '0');
     if (value > static_cast<int64_t>(INT32_MAX) + 1) value = static_cast<int64_t>(INT32_MAX) + 1;
   }
@@ -69,28 +72,77 @@ int32_t ParseInt(const char* text) {
   return static_cast<int32_t>(value);
 }
 
+}  // namespace
+
 namespace {
 
-// Converts the number at [text, end); text is zero-terminated at end. Plain
-// decimal numbers take the fast path; everything else (hexadecimal, "inf",
-// "nan", results beyond the double range) goes to the C library itself.
+// The common short decimals ("-12.345678", "3e2") in one exact step: when
+// the digits form an integer of at most 2^53 and the power of ten is at most
+// 22 either way, both are exact doubles and one multiplication or division
+// rounds correctly, giving the C library's result. Returns the end of the
+// number, or nullptr for any other text, which then takes the general
+// conversion. p points after any sign.
+const char* ExactDecimal(const char* p, const char* end, double& value) {
+  static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  uint64_t mantissa = 0;
+  const char* first = p;
+  for (; p < end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  int digits = static_cast<int>(p - first);
+  int fractionDigits = 0;
+  if (p < end && *p == '.') {
+    const char* fraction = ++p;
+    for (; p < end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    fractionDigits = static_cast<int>(p - fraction);
+  }
+  // No digit is no number; more than 19 may have wrapped the 64-bit integer.
+  if (digits + fractionDigits == 0 || digits + fractionDigits > 19) return nullptr;
+  int exponent = 0;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    const char* q = p + 1;
+    bool negativeExponent = false;
+    if (q < end && (*q == '+' || *q == '-')) negativeExponent = *q++ == '-';
+    if (q < end && IsDigit(*q)) {
+      for (; q < end && IsDigit(*q); ++q) {
+        if (exponent > 1000) return nullptr;
+        exponent = exponent * 10 + (*q - '0');
+      }
+      if (negativeExponent) exponent = -exponent;
+      p = q;
+    }
+  }
+  exponent -= fractionDigits;
+  if (mantissa > (uint64_t{1} << 53) || exponent < -22 || exponent > 22) return nullptr;
+  double m = static_cast<double>(mantissa);
+  value = exponent < 0 ? m / kPowers[-exponent] : m * kPowers[exponent];
+  return p;
+}
+
+// Converts the number at [text, end). Plain decimal numbers take the fast
+// paths; everything else (hexadecimal, "inf", "nan", results beyond the
+// double range) goes to the C library itself on a zero-terminated copy.
 double ParseRealRange(const char* text, const char* end) {
+  auto at = [end](const char* q) { return q < end ? *q : '\0'; };
   const char* p = text;
-  while (IsCSpace(*p)) ++p;
+  while (p < end && IsCSpace(*p)) ++p;
   bool negative = false;
   const char* digits = p;
-  if (*digits == '+' || *digits == '-') negative = *digits++ == '-';
-  bool decimal = IsDigit(digits[0]) || (digits[0] == '.' && IsDigit(digits[1]));
-  bool hexadecimal = digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
+  if (at(digits) == '+' || at(digits) == '-') negative = *digits++ == '-';
+  bool decimal = IsDigit(at(digits)) || (at(digits) == '.' && IsDigit(at(digits + 1)));
+  bool hexadecimal = at(digits) == '0' && (at(digits + 1) == 'x' || at(digits + 1) == 'X');
   if (decimal && !hexadecimal) {
     double value = 0;
+    if (ExactDecimal(digits, end, value) != nullptr) return negative ? -value : value;
     std::from_chars_result result = std::from_chars(digits, end, value, std::chars_format::general);
     if (result.ec == std::errc()) return negative ? -value : value;
   }
-  return std::strtod(text, nullptr);
+  std::string copy(text, end);
+  return std::strtod(copy.c_str(), nullptr);
 }
 
 }  // namespace
+
+int32_t ParseInt(const char* text) { return ParseIntRange(text, text + std::strlen(text)); }
 
 double ParseReal(const char* text) { return ParseRealRange(text, text + std::strlen(text)); }
 
@@ -162,17 +214,25 @@ bool Script::MoreTokens(bool crossLines) {
 }
 
 void Script::SkipSeparators(bool crossLines) {
+  const char* p = position_;
   for (;;) {
-    if (position_ >= end_) ScriptFail("End of token file reached prematurely");
-    char c = *position_;
+    if (p >= end_) {
+      position_ = p;
+      ScriptFail("End of token file reached prematurely");
+    }
+    char c = *p;
     uint8_t kind = ClassOf(c);
-    if (kind != kBlank && kind != kComma) return;
-    ++position_;
+    if (kind != kBlank && kind != kComma) break;
+    ++p;
     if (c == '\n') {
-      if (!crossLines) ScriptFail("line is incomplete\n");
+      if (!crossLines) {
+        position_ = p;
+        ScriptFail("line is incomplete\n");
+      }
       ++line_;
     }
   }
+  position_ = p;
 }
 
 void Script::SkipToItem(bool crossLines) {
@@ -186,27 +246,37 @@ void Script::SkipToItem(bool crossLines) {
 const char* Script::ReadToken(bool crossLines) {
   SkipToItem(crossLines);
   if (*position_ == '"') return ReadQuotedHere();
-  int length = 0;
-  while (position_ < end_) {
-    char c = *position_;
+  // Local copies: stores into the token must not make the compiler reload
+  // the members on every byte.
+  const char* p = position_;
+  const char* const end = end_;
+  char* out = token_;
+  char* const limit = token_ + TOKEN_SIZE - 1;
+  while (p < end) {
+    char c = *p;
     switch (ClassOf(c)) {
       case kPlain:
         break;
       case kSlash:
-        if (position_ + 1 < end_ && position_[1] == '/') goto done;
+        if (p + 1 < end && p[1] == '/') goto done;
         break;
       case kBackslash:
-        if (position_ + 1 < end_) c = Escaped(*++position_);
+        if (p + 1 < end) c = Escaped(*++p);
         break;
       default:  // blank, comma or ";"
         goto done;
     }
-    if (length == TOKEN_SIZE - 1) ScriptFail("Token too large");
-    token_[length++] = c;
-    ++position_;
+    if (out == limit) {
+      position_ = p;
+      ScriptFail("Token too large");
+    }
+    *out++ = c;
+    ++p;
   }
 done:
-  token_[length] = '\0';
+  *out = '\0';
+  position_ = p;
+  tokenLength_ = static_cast<int32_t>(out - token_);
   return token_;
 }
 
@@ -227,6 +297,7 @@ const char* Script::ReadQuotedHere() {
     ++position_;
   }
   token_[length] = '\0';
+  tokenLength_ = length;
   return token_;
 }
 
@@ -244,19 +315,72 @@ const char* Script::ReadRestOfLine() {
   if (length >= TOKEN_SIZE - 1) ScriptFail("Token too large");
   std::memcpy(token_, position_, length);
   token_[length] = '\0';
+  tokenLength_ = static_cast<int32_t>(length);
   position_ = lineEnd;
   return token_;
 }
 
-void Script::ExpectKeyword(const char* word, bool crossLines) {
-  if (std::strcmp(ReadToken(crossLines), word) != 0) ScriptFail("Expecting '%s'", word);
+const char* Script::PlainTokenEnd() const {
+  const char* p = position_;
+  if (*p == '"') return nullptr;
+  const char* limit = end_ - p > TOKEN_SIZE - 1 ? p + TOKEN_SIZE - 1 : end_;
+  while (p < limit && ClassOf(*p) == kPlain) ++p;
+  return TokenEndsAt(p) ? p : nullptr;
 }
 
-int32_t Script::ReadInt(bool crossLines) { return ParseInt(ReadToken(crossLines)); }
+void Script::ExpectKeyword(const char* word, bool crossLines) {
+  size_t length = std::strlen(word);
+  SkipToItem(crossLines);
+  const char* tokenEnd = PlainTokenEnd();
+  if (tokenEnd != nullptr) {
+    bool same = static_cast<size_t>(tokenEnd - position_) == length && std::memcmp(position_, word, length) == 0;
+    position_ = tokenEnd;
+    if (!same) ScriptFail("Expecting '%s'", word);
+    return;
+  }
+  ReadToken(crossLines);
+  if (static_cast<size_t>(tokenLength_) != length || std::memcmp(token_, word, length) != 0) {
+    ScriptFail("Expecting '%s'", word);
+  }
+}
+
+int32_t Script::ReadInt(bool crossLines) {
+  SkipToItem(crossLines);
+  const char* start = position_;
+  const char* tokenEnd = PlainTokenEnd();
+  if (tokenEnd != nullptr) {
+    position_ = tokenEnd;
+    return ParseIntRange(start, tokenEnd);
+  }
+  ReadToken(crossLines);
+  return ParseIntRange(token_, token_ + tokenLength_);
+}
+
+bool Script::TokenEndsAt(const char* p) const {
+  if (p == end_) return true;
+  uint8_t kind = ClassOf(*p);
+  if (kind == kBlank || kind == kComma || kind == kSemicolon) return true;
+  return kind == kSlash && p + 1 < end_ && p[1] == '/';
+}
 
 double Script::ReadReal(bool crossLines) {
-  const char* token = ReadToken(crossLines);
-  return ParseRealRange(token, token + std::strlen(token));
+  SkipToItem(crossLines);
+  // A token that is exactly a short decimal number converts in one pass.
+  const char* start = position_;
+  const char* digits = start + (*start == '-' || *start == '+');
+  double value = 0;
+  const char* numberEnd = ExactDecimal(digits, end_, value);
+  if (numberEnd != nullptr && numberEnd - start < TOKEN_SIZE && TokenEndsAt(numberEnd)) {
+    position_ = numberEnd;
+    return *start == '-' ? -value : value;
+  }
+  const char* tokenEnd = PlainTokenEnd();
+  if (tokenEnd != nullptr) {
+    position_ = tokenEnd;
+    return ParseRealRange(start, tokenEnd);
+  }
+  ReadToken(crossLines);
+  return ParseRealRange(token_, token_ + tokenLength_);
 }
 
 Vec3 Script::ReadVec3(bool crossLines) {

@@ -32,7 +32,8 @@ class Script {
   // at the end of the text and, without crossLines, at a line end.
   bool MoreTokens(bool crossLines);
   // The next token (or quoted string). The text stays valid until the next
-  // read; callers copy what they keep.
+  // read; callers copy what they keep. Keyword and number reads convert
+  // tokens in place and need not leave them here.
   const char* ReadToken(bool crossLines);
   // The next double-quoted string, escapes translated.
   const char* ReadQuoted(bool crossLines);
@@ -61,6 +62,13 @@ class Script {
   // Skips separators and comments in alternation, up to the next item.
   void SkipToItem(bool crossLines);
   bool CommentStartsAt(const char* p) const;
+  // With position_ at an item: the end of the token there when it holds no
+  // escape, quote or single slash and fits the token field, else nullptr
+  // (the general token reader then decides).
+  const char* PlainTokenEnd() const;
+  // Whether a token ends before p: at the end of the text, a separator or a
+  // comment start.
+  bool TokenEndsAt(const char* p) const;
   // Reads a quoted string with position_ at its opening quote.
   const char* ReadQuotedHere();
 
@@ -69,6 +77,7 @@ class Script {
   const char* end_ = nullptr;
   int32_t line_ = 0;
   char token_[TOKEN_SIZE] = {};
+  int32_t tokenLength_ = 0;
   std::vector<char> text_;
 };
 

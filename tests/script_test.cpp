@@ -2,6 +2,7 @@
 // conversion and the error messages with their file and line prefix.
 #include "compiler/script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -140,31 +141,72 @@ TEST_F(ScriptTest, MissingFileIsFatalWithoutPrefix) {
   EXPECT_EQ(FatalMessage([&] { script.LoadFile(path); }), "Script::LoadFile :: Couldn't load " + path + "\n");
 }
 
-TEST(ParseNumbers, IntegersFollowTheCLibrary) {
-  struct Case {
-    const char* text;
-    int32_t value;
-  } cases[] = {
-      {"42", 42}, {"+7", 7}, {"-13", -13}, {"12abc", 12}, {"abc", 0}, {"", 0}, {" \t5", 5}, {"3.9", 3},
-      {"--1", 0}, {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN}, {"-2147483648", INT32_MIN},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ParseInt(c.text), c.value) << c.text;
+// Writes the texts as one token each (blanks escaped), so that every
+// conversion is checked both alone and through the tokenizer.
+std::string AsTokens(const std::vector<std::string>& texts) {
+  std::string file;
+  for (const std::string& text : texts) {
+    for (char c : text) file += c == ' ' || c == '\t' ? std::string("\\") + c : std::string(1, c);
+    file += "\n";
+  }
+  return file;
 }
 
-TEST(ParseNumbers, RealsMatchTheCLibrary) {
-  const char* cases[] = {
+TEST_F(ScriptTest, IntegersFollowTheCLibrary) {
+  struct Case {
+    std::string text;
+    int32_t value;
+  } cases[] = {
+      {"42", 42}, {"+7", 7}, {"-13", -13}, {"12abc", 12}, {"abc", 0}, {" \t5", 5}, {"3.9", 3}, {"--1", 0},
+      {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN}, {"-2147483648", INT32_MIN}, {"7//x", 7},
+  };
+  std::vector<std::string> texts;
+  for (const Case& c : cases) texts.push_back(c.text);
+  auto script = Load(AsTokens(texts));
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseInt(c.text.c_str()), c.value) << c.text;
+    EXPECT_EQ(script->ReadInt(true), c.value) << c.text;
+  }
+  EXPECT_EQ(ParseInt(""), 0);
+}
+
+TEST_F(ScriptTest, RealsMatchTheCLibrary) {
+  std::vector<std::string> texts = {
       "1.5",   "+2.5",    "-3e2",    "1e",        "1e+",      ".5",   "5.",   "-.5e1x", "abc",
       "12abc", "0x10",    "-0x1p-2", "inf",       "-Infinity", "nan",  "NaN(1)", "1e400", "-1e400",
       "1e-400", "4.9e-324", " 7",    "--1",       "+-1",      ".",    "-",    "0.1",    "123456.789012",
-      "3.4028235677973366e38", "1.00000005960464477539",
+      "3.4028235677973366e38", "1.00000005960464477539", "1.5;x", "2.5//x", "3.5/2", "-0", "12345678901234567890.5",
   };
-  for (const char* text : cases) {
-    double expected = std::strtod(text, nullptr);
-    double value = ParseReal(text);
+  // Many generated decimals of every shape the exporter and hand edits give.
+  uint64_t seed = 42;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return seed >> 11;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    char text[64];
+    double magnitude = static_cast<double>(next() % 2000000000) / std::pow(10.0, static_cast<double>(next() % 12));
+    switch (i % 4) {
+      case 0: std::snprintf(text, sizeof text, "%f", magnitude); break;
+      case 1: std::snprintf(text, sizeof text, "-%.*f", static_cast<int>(next() % 20), magnitude); break;
+      case 2: std::snprintf(text, sizeof text, "%.*e", static_cast<int>(next() % 25), magnitude); break;
+      default: std::snprintf(text, sizeof text, "%llue%d", static_cast<unsigned long long>(next() % 100000000000ull),
+                             static_cast<int>(next() % 60) - 30); break;
+    }
+    texts.push_back(text);
+  }
+  auto script = Load(AsTokens(texts));
+  for (const std::string& text : texts) {
+    // The token ends at a comment start, as the tokenizer reads it.
+    std::string token = text.substr(0, std::min(text.find(';'), text.find("//")));
+    double expected = std::strtod(token.c_str(), nullptr);
+    double alone = ParseReal(token.c_str());
+    double read = script->ReadReal(true);
     if (std::isnan(expected)) {
-      EXPECT_TRUE(std::isnan(value)) << text;
+      EXPECT_TRUE(std::isnan(alone) && std::isnan(read)) << text;
     } else {
-      EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text << ": " << value << " vs " << expected;
+      ASSERT_EQ(std::memcmp(&alone, &expected, sizeof alone), 0) << text << ": " << alone << " vs " << expected;
+      ASSERT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text << ": " << read << " vs " << expected;
     }
   }
   EXPECT_EQ(ParseReal("+2.5"), 2.5);
