@@ -197,6 +197,20 @@ TEST_F(MdsWriterTest, BoneReferencesListAncestorsFirst) {
   }
 }
 
+TEST_F(MdsWriterTest, BadBoneReferencesStopTheBuild) {
+  // A parent loop or a weight naming no bone would otherwise recurse without
+  // end or read outside the bone list.
+  SkeletalModel loop = MakeModel(3, 1);
+  loop.bones[1].parentIndex = 2;
+  loop.bones[2].parentIndex = 1;
+  AddTriangleSurface(loop, "body", 2, 2, 2);
+  EXPECT_EQ(FatalMessage([&] { WriteMds(loop, Dir() + "/loop.mds"); }), "Bone 1 (bone1) is in a parent loop\n");
+
+  SkeletalModel stray = MakeModel(2, 1);
+  AddTriangleSurface(stray, "body", 0, 5, 0);
+  EXPECT_EQ(FatalMessage([&] { WriteMds(stray, Dir() + "/stray.mds"); }), "bone index 5 out of range (2 bones)\n");
+}
+
 TEST_F(MdsWriterTest, EncodesOrientationAndParentDirection) {
   SkeletalModel model = MakeModel(4, 1);
   CopyName(model.bones[2].name, "tag_hand");
