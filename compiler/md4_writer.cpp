@@ -52,7 +52,8 @@ void WriteFrame(OutputFile& out, const SkeletalModel& model, const Frame& frame)
                      (frame.boundsMin.z + frame.boundsMax.z) * 0.5f});
   out.WriteFloat(frame.radius);
   out.WriteBytes(model.name, 16);  // the first 16 bytes of the name field
-  for (const BoneTransform& t : frame.boneTransforms) {
+  for (int k = 0; k < model.numBones; ++k) {
+    const BoneTransform& t = frame.boneTransforms[k];
     for (int r = 0; r < 3; ++r) {
       out.WriteFloat(t.axisX[r]);
       out.WriteFloat(t.axisY[r]);
