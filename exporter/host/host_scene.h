@@ -65,7 +65,7 @@ class SceneNode {
   // The transform of the node's geometry: the object offset times GetNodeTM.
   Matrix3 GetObjTMAfterWSM(TimeValue t) const;
   SceneNode* GetParentNode() const { return parent; }
-  int IsRootNode() const { return parent == nullptr ? 1 : 0; }
+  int IsRootNode() const { return parent == nullptr || reportsRoot ? 1 : 0; }
   // The object at the top of the node's pipeline: the derived object when
   // the node has modifiers, else the base object; none for the root.
   SceneObject* GetObjectRef();
@@ -80,6 +80,7 @@ class SceneNode {
   SceneObject object;   // the base object
   SceneObject derivedObject;  // holds the modifiers (derived is set) when there are any
   bool hasObject = true;
+  bool reportsRoot = false;  // a node the host reports as a root node
 };
 
 class TreeEnumProc {

@@ -145,6 +145,7 @@ std::unique_ptr<LoadedScene> ParseScene(const std::string& jsonText) {
       }
       SceneNode* node = loaded->scene.AddNode(value["name"].get<std::string>(), parent);
       node->hidden = value.value("hidden", false);
+      node->reportsRoot = value.value("rootNode", false);
       std::string kind = value.value("kind", value.contains("mesh") ? "mesh" : "dummy");
       if (kind == "mesh") {
         node->object.kind = ObjectKind::kMesh;

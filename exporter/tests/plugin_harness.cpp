@@ -26,7 +26,8 @@ ClassDesc* PluginClassDesc() {
 void PluginTest::SetUp() {
   ResetUserSession();
   SetStartProcesses(false);
-  UseRealHostProgramPath();
+  // A host program with the compiler beside it; processes are only recorded.
+  SetHostProgramPath(TAVLIN_PLUGINS_DIR "../tavlin-host");
   char pattern[] = "/tmp/tavlin_test_XXXXXX";
   char* made = mkdtemp(pattern);
   ASSERT_NE(made, nullptr);
@@ -91,7 +92,7 @@ std::vector<std::string> Section(const std::vector<std::string>& lines, const st
   std::vector<std::string> section;
   bool inside = false;
   for (const std::string& line : lines) {
-    if (!inside && line.rfind(keyword, 0) == 0) {
+    if (!inside && line == keyword) {
       inside = true;
       continue;
     }

@@ -45,7 +45,8 @@ class PluginTest : public ::testing::Test {
   std::string dir_;
 };
 
-// The lines of a skeleton file between a keyword line and the next blank.
+// The lines of a file between the first line equal to keyword and the next
+// blank line.
 std::vector<std::string> Section(const std::vector<std::string>& lines, const std::string& keyword);
 
 
