@@ -8,18 +8,20 @@
 //   - isolated: vertices without neighbours, by index;
 //   - preferred: vertices off the border whose cost is not the fold marker,
 //     by (cost, index);
-//   - all: every vertex with a target, by (cost, index).
+//   - all: every vertex with a target, by (cost, index); filled only once
+//     the preferred heap has run dry, since it is not needed before.
 // A vertex's cost and border flag can only change when it was a neighbour of
-// the collapsed vertex, so refreshing those neighbours keeps the caches
-// exact. Heap entries carry a stamp; an entry whose stamp is no longer the
-// vertex's own, or whose vertex is gone, is dropped when it reaches the top.
+// the collapsed vertex, so refreshing those neighbours keeps the caches and
+// heaps exact.
 #include "compiler/collapse_order.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <queue>
 
 #include "compiler/console.h"
+#include "compiler/cost_heap.h"
 
 namespace {
 
@@ -36,7 +38,6 @@ struct LodVertex {
   std::vector<int32_t> faces;       // insertion order
   float cost = 0;
   int32_t target = -1;
-  uint32_t stamp = 0;
   bool border = false;
   bool live = true;
 };
@@ -46,33 +47,40 @@ struct LodTriangle {
   Vec3 normal;
 };
 
-struct Candidate {
-  float cost;
-  int32_t vertex;
-  uint32_t stamp;
+// The neighbourhood of one vertex as its collapse costs need it.
+struct VertexRing {
+  std::vector<Vec3> normals;          // per face of the vertex
+  std::vector<float> pairTerm;        // faces x faces: (1 - dot) * 0.5
+  std::vector<uint8_t> faceFolds;     // per face: some pair with it folds
+  std::vector<int32_t> edgeFaces;     // per neighbour: faces on the edge
+  std::vector<uint8_t> edgeFolds;     // per neighbour: the collapse folds
+  std::vector<float> curvatureRows;   // neighbours x faces
 };
-
-// Heap order: the top is the lowest cost, the lowest index among equals.
-struct ComesLater {
-  bool operator()(const Candidate& a, const Candidate& b) const {
-    if (a.cost != b.cost) return a.cost > b.cost;
-    return a.vertex > b.vertex;
-  }
-};
-
-using CandidateHeap = std::priority_queue<Candidate, std::vector<Candidate>, ComesLater>;
 
 struct LodMesh {
   std::vector<LodVertex> vertices;
   std::vector<LodTriangle> triangles;
   std::priority_queue<int32_t, std::vector<int32_t>, std::greater<int32_t>> isolated;
-  CandidateHeap preferred;
-  CandidateHeap all;
+  CostHeap preferred;
+  CostHeap all;          // filled the first time preferred runs dry
+  bool allFiled = false;
   int32_t liveCount = 0;
   int32_t marker = -1;
   std::vector<int32_t> formerNeighbours;  // scratch of CollapseVertex
-  std::vector<int32_t> sides;             // scratch of EdgeCollapseCost
+  VertexRing ring;                        // scratch of ComputeVertexCost
+  std::vector<int32_t> slot;              // per vertex: place among the gathered
+                                          // vertex's neighbours, else -1
 };
+
+// Dot and VectorLength(Subtract(b, a)) for the inner loops, inlined: the same
+// operations in the same order as the shared helpers, so the same results.
+inline float DotOf(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+inline float Distance(const Vec3& a, const Vec3& b) {
+  Vec3 d{b.x - a.x, b.y - a.y, b.z - a.z};
+  float sum = d.x * d.x + d.y * d.y + d.z * d.z;
+  return static_cast<float>(std::sqrt(static_cast<double>(sum)));
+}
 
 bool HasCorner(const LodTriangle& t, int32_t v) {
   return t.corners[0] == v || t.corners[1] == v || t.corners[2] == v;
@@ -121,86 +129,116 @@ void LinkCorners(LodMesh& mesh, const LodTriangle& t) {
   }
 }
 
-// True when some edge of u belongs to exactly one of u's faces.
-bool IsBorderVertex(const LodMesh& mesh, int32_t u) {
+// Gathers what the costs of u's collapses need. With T(i, s) = (1 - dot of
+// the normals of faces i and s) * 0.5, the collapse onto neighbour k folds
+// when some face s on the edge to k has a folding pair (i, s), and otherwise
+// has the curvature max over i of M(k, i) = min(1, min over those s of
+// T(i, s)). M is built face by face, adding each face to the rows of the two
+// neighbours it touches.
+void GatherRing(LodMesh& mesh, int32_t u) {
   const LodVertex& vertex = mesh.vertices[u];
-  for (int32_t f : vertex.faces) {
-    for (int32_t q : mesh.triangles[f].corners) {
-      if (q == u) continue;
-      int count = 0;
-      for (int32_t g : vertex.faces) count += HasCorner(mesh.triangles[g], q);
-      if (count == 1) return true;
+  VertexRing& ring = mesh.ring;
+  const size_t nf = vertex.faces.size();
+  const size_t nn = vertex.neighbours.size();
+
+  ring.normals.resize(nf);
+  for (size_t i = 0; i < nf; ++i) ring.normals[i] = mesh.triangles[vertex.faces[i]].normal;
+  ring.pairTerm.resize(nf * nf);
+  ring.faceFolds.assign(nf, 0);
+  for (size_t i = 0; i < nf; ++i) {
+    const Vec3 ni = ring.normals[i];
+    float* row = &ring.pairTerm[i * nf];
+    for (size_t j = i; j < nf; ++j) {
+      float d = DotOf(ni, ring.normals[j]);
+      if (!(d >= kFoldDot)) ring.faceFolds[i] = ring.faceFolds[j] = 1;  // below the limit, or not a number
+      row[j] = ring.pairTerm[j * nf + i] = (1.0f - d) * kCurvatureScale;
     }
+  }
+
+  for (size_t k = 0; k < nn; ++k) mesh.slot[vertex.neighbours[k]] = static_cast<int32_t>(k);
+  ring.edgeFaces.assign(nn, 0);
+  ring.edgeFolds.assign(nn, 0);
+  ring.curvatureRows.assign(nn * nf, 1.0f);
+  for (size_t s = 0; s < nf; ++s) {
+    const float* row = &ring.pairTerm[s * nf];
+    for (int32_t q : mesh.triangles[vertex.faces[s]].corners) {
+      if (q == u) continue;
+      int32_t k = mesh.slot[q];
+      ++ring.edgeFaces[k];
+      ring.edgeFolds[k] |= ring.faceFolds[s];
+      float* m = &ring.curvatureRows[k * nf];
+      for (size_t i = 0; i < nf; ++i) m[i] = row[i] < m[i] ? row[i] : m[i];
+    }
+  }
+  for (int32_t w : vertex.neighbours) mesh.slot[w] = -1;
+}
+
+// True when some edge of the gathered vertex belongs to exactly one of its
+// faces. Every corner of its faces is one of its neighbours, so counting the
+// faces on each neighbour's edge covers them all.
+bool IsBorderVertex(const VertexRing& ring) {
+  for (int32_t count : ring.edgeFaces) {
+    if (count == 1) return true;
   }
   return false;
 }
 
-// Cost of moving u onto its neighbour v: the edge length weighted by how far
-// u's faces turn from the faces the collapse removes, or the fold marker.
-float EdgeCollapseCost(LodMesh& mesh, int32_t u, int32_t v) {
+// Cost of moving u onto its k-th neighbour: the edge length weighted by how
+// far u's faces turn from the faces the collapse removes, or the fold marker
+// when a face would turn over. Needs GatherRing(u).
+float EdgeCollapseCost(const LodMesh& mesh, int32_t u, size_t k) {
   const LodVertex& from = mesh.vertices[u];
-  float length = VectorLength(Subtract(mesh.vertices[v].position, from.position));
-  mesh.sides.clear();
-  for (int32_t f : from.faces) {
-    if (HasCorner(mesh.triangles[f], v)) mesh.sides.push_back(f);
-  }
+  const VertexRing& ring = mesh.ring;
+  if (ring.edgeFolds[k]) return kFoldCost;
+  float length = Distance(from.position, mesh.vertices[from.neighbours[k]].position);
+  const size_t nf = from.faces.size();
+  const float* m = &ring.curvatureRows[k * nf];
   float curvature = 0.0f;
-  for (int32_t f : from.faces) {
-    float m = 1.0f;
-    for (int32_t s : mesh.sides) {
-      float d = Dot(mesh.triangles[f].normal, mesh.triangles[s].normal);
-      if (!(d >= kFoldDot)) return kFoldCost;  // below the limit, or not a number
-      m = std::min(m, (1.0f - d) * kCurvatureScale);
-    }
-    curvature = std::max(curvature, m);
-  }
+  for (size_t i = 0; i < nf; ++i) curvature = std::max(curvature, m[i]);
   return (from.border ? kBorderPenalty : 0.0f) + curvature * length;
 }
 
-// The cheapest collapse of v, the earlier neighbour among equal costs. When
-// every collapse costs 1000000 or more (or is not a number) the vertex still
-// collapses onto its first neighbour, so that no vertex leaves with faces.
+// The border flag and cheapest collapse of v, the earlier neighbour among
+// equal costs. When every collapse costs 1000000 or more (or is not a
+// number) the vertex still collapses onto its first neighbour, so that no
+// vertex leaves with faces.
 void ComputeVertexCost(LodMesh& mesh, int32_t v) {
   LodVertex& vertex = mesh.vertices[v];
+  GatherRing(mesh, v);
+  vertex.border = IsBorderVertex(mesh.ring);
   vertex.target = -1;
   if (vertex.neighbours.empty()) {
     vertex.cost = kIsolatedCost;
     return;
   }
   vertex.cost = kNoCollapseCost;
-  for (int32_t w : vertex.neighbours) {
-    float c = EdgeCollapseCost(mesh, v, w);
+  for (size_t k = 0; k < vertex.neighbours.size(); ++k) {
+    float c = EdgeCollapseCost(mesh, v, k);
     if (c < vertex.cost) {
       vertex.cost = c;
-      vertex.target = w;
+      vertex.target = vertex.neighbours[k];
     }
   }
   if (vertex.target < 0) vertex.target = vertex.neighbours[0];
 }
 
-// Refreshes v's border flag and cost and files it in the heaps.
-void UpdateVertex(LodMesh& mesh, int32_t v) {
-  LodVertex& vertex = mesh.vertices[v];
-  vertex.border = IsBorderVertex(mesh, v);
-  ComputeVertexCost(mesh, v);
-  ++vertex.stamp;
+// Files v where its cost and border flag put it: among the isolated
+// vertices, or among all candidates and, off the border and not folding,
+// among the preferred ones.
+void FileVertex(LodMesh& mesh, int32_t v) {
+  const LodVertex& vertex = mesh.vertices[v];
   if (vertex.target < 0) {
+    mesh.preferred.Remove(v);
+    mesh.all.Remove(v);
     mesh.isolated.push(v);
     return;
   }
-  Candidate entry{vertex.cost, v, vertex.stamp};
-  mesh.all.push(entry);
-  if (!vertex.border && vertex.cost != kFoldCost) mesh.preferred.push(entry);
-}
-
-bool IsCurrent(const LodMesh& mesh, const Candidate& c) {
-  const LodVertex& vertex = mesh.vertices[c.vertex];
-  return vertex.live && vertex.stamp == c.stamp;
-}
-
-int32_t TopOf(const LodMesh& mesh, CandidateHeap& heap) {
-  while (!heap.empty() && !IsCurrent(mesh, heap.top())) heap.pop();
-  return heap.empty() ? -1 : heap.top().vertex;
+  if (!vertex.border && vertex.cost != kFoldCost) {
+    mesh.preferred.Set(v, vertex.cost);
+  } else {
+    mesh.preferred.Remove(v);
+  }
+  if (mesh.allFiled) mesh.all.Set(v, vertex.cost);
 }
 
 // The next vertex to remove: the first one without neighbours; else the
@@ -212,10 +250,16 @@ int32_t SelectNextVertex(LodMesh& mesh) {
     mesh.isolated.pop();
     if (mesh.vertices[v].live) return v;
   }
-  int32_t best = TopOf(mesh, mesh.preferred);
-  if (best >= 0) return best;
+  if (!mesh.preferred.Empty()) return mesh.preferred.Top();
   if (mesh.marker == -1) mesh.marker = mesh.liveCount;
-  return TopOf(mesh, mesh.all);
+  if (!mesh.allFiled) {
+    for (size_t v = 0; v < mesh.vertices.size(); ++v) {
+      const LodVertex& vertex = mesh.vertices[v];
+      if (vertex.live) mesh.all.Set(static_cast<int32_t>(v), vertex.cost);
+    }
+    mesh.allFiled = true;
+  }
+  return mesh.all.Top();
 }
 
 // Takes a face out of the mesh; corners left without a shared face stop
@@ -242,6 +286,8 @@ void RemoveVertex(LodMesh& mesh, int32_t u) {
   }
   vertex.live = false;
   --mesh.liveCount;
+  mesh.preferred.Remove(u);
+  mesh.all.Remove(u);
 }
 
 // Removes u by moving it onto v (or plainly when v is -1): the faces on the
@@ -278,7 +324,10 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
   }
 
   RemoveVertex(mesh, u);
-  for (int32_t w : mesh.formerNeighbours) UpdateVertex(mesh, w);
+  for (int32_t w : mesh.formerNeighbours) {
+    ComputeVertexCost(mesh, w);
+    FileVertex(mesh, w);
+  }
 }
 
 }  // namespace
@@ -290,6 +339,7 @@ CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
   mesh.vertices.resize(n);
   for (int32_t i = 0; i < n; ++i) mesh.vertices[i].position = positions[i];
   mesh.liveCount = n;
+  mesh.slot.assign(n, -1);
 
   mesh.triangles.reserve(triangles.size());
   for (size_t i = 0; i < triangles.size(); ++i) {
@@ -307,7 +357,12 @@ CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
     for (int32_t c : corners) mesh.vertices[c].faces.push_back(face);
     LinkCorners(mesh, t);
   }
-  for (int32_t i = 0; i < n; ++i) UpdateVertex(mesh, i);
+  mesh.preferred.Reset(n);
+  mesh.all.Reset(n);
+  for (int32_t i = 0; i < n; ++i) {
+    ComputeVertexCost(mesh, i);
+    FileVertex(mesh, i);
+  }
 
   CollapseResult result;
   result.permutation.assign(n, 0);
