@@ -1,5 +1,8 @@
 #include "compiler/frame_bounds.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "compiler/console.h"
 #include "compiler/pose.h"
 #include "compiler/settings.h"
@@ -26,19 +29,31 @@ float BoxRadius(const Vec3& mins, const Vec3& maxs) {
 }  // namespace
 
 void ComputeFrameBounds(SkeletalModel& model) {
+  // The model vertices behind the counted corners, each once, in the order
+  // the corners first name them. Bounds only move on a strictly smaller or
+  // greater value, so visiting repeats again would change nothing.
+  std::vector<int> counted;
+  std::vector<uint8_t> seen(model.numVertices, 0);
+  for (const Surface& surface : model.surfaces) {
+    if (!CountsForBounds(model, surface)) continue;
+    for (const auto& triangle : surface.triangles) {
+      for (int k = 0; k < 3; ++k) {
+        int source = surface.vertices[triangle[k]].sourceIndex;
+        if (seen[source]) continue;
+        seen[source] = 1;
+        counted.push_back(source);
+      }
+    }
+  }
+
   FramePose pose;
   for (int f = 0; f < model.numFrames; ++f) {
     Frame& frame = model.frames[f];
-    ComputeFramePositions(model, f, pose);
+    GetFrameBones(model, f, pose);
     ClearBounds(frame.boundsMin, frame.boundsMax);
-    for (const Surface& surface : model.surfaces) {
-      if (!CountsForBounds(model, surface)) continue;
-      for (const auto& triangle : surface.triangles) {
-        for (int k = 0; k < 3; ++k) {
-          const Vec3& p = pose.positions[surface.vertices[triangle[k]].sourceIndex];
-          AddPointToBounds(p, frame.boundsMin, frame.boundsMax);
-        }
-      }
+    for (int source : counted) {
+      AddPointToBounds(SkinnedPosition(model.vertices[source], pose), frame.boundsMin,
+                       frame.boundsMax);
     }
     frame.radius = BoxRadius(frame.boundsMin, frame.boundsMax);
   }

@@ -13,18 +13,29 @@ void GetFrameBones(const SkeletalModel& model, int frame, FramePose& pose) {
   }
 }
 
+Vec3 SkinnedPosition(const SkinVertex& vertex, const FramePose& pose) {
+  // MultiplyVectorTransposed written out per component, in the same order of
+  // operations, so that the hot loop stays plain arithmetic.
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+  for (int w = 0; w < vertex.numWeights; ++w) {
+    const BoneWeight& weight = vertex.weights[w];
+    const Mat3& m = pose.orientations[weight.boneIndex];
+    const Vec3& origin = pose.origins[weight.boneIndex];
+    const Vec3& o = weight.offset;
+    float px = o.x * m.row[0].x + o.y * m.row[1].x + o.z * m.row[2].x + origin.x;
+    float py = o.x * m.row[0].y + o.y * m.row[1].y + o.z * m.row[2].y + origin.y;
+    float pz = o.x * m.row[0].z + o.y * m.row[1].z + o.z * m.row[2].z + origin.z;
+    x += px * weight.weight;
+    y += py * weight.weight;
+    z += pz * weight.weight;
+  }
+  return {x, y, z};
+}
+
 void SkinVertices(const SkeletalModel& model, FramePose& pose) {
   pose.positions.resize(model.numVertices);
   for (int i = 0; i < model.numVertices; ++i) {
-    const SkinVertex& vertex = model.vertices[i];
-    Vec3 sum;
-    for (int w = 0; w < vertex.numWeights; ++w) {
-      const BoneWeight& weight = vertex.weights[w];
-      Vec3 placed = Add(MultiplyVectorTransposed(pose.orientations[weight.boneIndex], weight.offset),
-                        pose.origins[weight.boneIndex]);
-      sum = Add(sum, Scale(placed, weight.weight));
-    }
-    pose.positions[i] = sum;
+    pose.positions[i] = SkinnedPosition(model.vertices[i], pose);
   }
 }
 

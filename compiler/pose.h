@@ -20,8 +20,12 @@ struct FramePose {
 // 0 .. numFrames - 1 is fatal: "Frame %d out of range\n".
 void GetFrameBones(const SkeletalModel& model, int frame, FramePose& pose);
 
-// Places every model vertex by blending its weights with the bones in pose.
-// The running sum is kept in 32-bit floats; weights are used as stored.
+// The position of one model vertex: the sum over its weights, in stored
+// order, of weight * (offset in the bone's axes + bone origin), kept in
+// 32-bit floats. Weights are used as stored; no weights give (0, 0, 0).
+Vec3 SkinnedPosition(const SkinVertex& vertex, const FramePose& pose);
+
+// Places every model vertex into pose.positions with SkinnedPosition.
 void SkinVertices(const SkeletalModel& model, FramePose& pose);
 
 // GetFrameBones followed by SkinVertices: pose.positions[i] is the skinned

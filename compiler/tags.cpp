@@ -28,12 +28,13 @@ void FirstTriangle(const Surface& surface, int corners[3]) {
   for (int k = 0; k < 3; ++k) corners[k] = surface.numTriangles > 0 ? surface.triangles[0][k] : 0;
 }
 
-// Skinned corner positions of the first triangle in the evaluated frame.
-void CornerPositions(const Surface& surface, const int corners[3], const FramePose& pose,
-                     Vec3 positions[3]) {
+// Skinned positions, in the evaluated frame, of the model vertices behind
+// the corners of the first triangle. Only these few vertices are skinned.
+void CornerPositions(const SkeletalModel& model, const Surface& surface, const int corners[3],
+                     const FramePose& pose, Vec3 positions[3]) {
   for (int k = 0; k < 3; ++k) {
     positions[k] = surface.numVertices > 0
-                       ? pose.positions[surface.vertices[corners[k]].sourceIndex]
+                       ? SkinnedPosition(model.vertices[surface.vertices[corners[k]].sourceIndex], pose)
                        : Vec3{};
   }
 }
@@ -78,7 +79,7 @@ void PlaceTag(SkeletalModel& model, Surface& surface, int frame, const FramePose
   int corners[3];
   FirstTriangle(surface, corners);
   Vec3 positions[3];
-  CornerPositions(surface, corners, pose, positions);
+  CornerPositions(model, surface, corners, pose, positions);
 
   int bone = TagBone(model, surface, corners);
   BoneTransform& transform = model.frames[frame].boneTransforms[bone];
@@ -96,11 +97,11 @@ void PlaceTag(SkeletalModel& model, Surface& surface, int frame, const FramePose
   }
 }
 
-void CheckOrigin(const Surface& surface, const FramePose& pose) {
+void CheckOrigin(const SkeletalModel& model, const Surface& surface, const FramePose& pose) {
   int corners[3];
   FirstTriangle(surface, corners);
   Vec3 positions[3];
-  CornerPositions(surface, corners, pose, positions);
+  CornerPositions(model, surface, corners, pose, positions);
   BoneTransform unused;
   if (!ComputeTagFromTri(positions[0], positions[1], positions[2], unused)) {
     Fatal("Cannot create Tag \"%s\"\n", surface.name);
@@ -142,12 +143,14 @@ void BuildTags(SkeletalModel& model) {
   }
   if (!hasMarker) return;
 
+  // The bones of each frame are taken before any tag bone of that frame is
+  // placed, so every marker of a frame sees the same pose.
   FramePose pose;
   for (int f = 0; f < model.numFrames; ++f) {
-    ComputeFramePositions(model, f, pose);
+    GetFrameBones(model, f, pose);
     for (Surface& surface : model.surfaces) {
       if (IsTagName(surface.name)) PlaceTag(model, surface, f, pose);
-      if (IsOriginName(surface.name)) CheckOrigin(surface, pose);
+      if (IsOriginName(surface.name)) CheckOrigin(model, surface, pose);
     }
   }
 }

@@ -145,6 +145,41 @@ TEST_F(TagsTest, ExistingTagBoneParentComesFromTheFlatCornerList) {
   }
 }
 
+// Markers without a strictly longest side or with equal shorter sides, as
+// artists often draw them: ties go to the first side in side order (side 0
+// runs from corner 0 to corner 1, side 1 from 1 to 2, side 2 from 2 to 0).
+TEST_F(TagsTest, MarkersWithTiedSidesStillGiveAFrame) {
+  struct Case {
+    const char* what;
+    Vec3 corners[3];
+    Vec3 origin;
+    Vec3 shortSide;
+  };
+  const Case cases[] = {
+      {"right isosceles", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 0, 0}, {0, -1, 0}},
+      {"two longest sides equal", {{0, 0, 0}, {5, 0, 0}, {3, 4, 0}}, {3, 4, 0}, {-2, 4, 0}},
+      {"equilateral", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 1}, {1, 0, -1}},
+      {"strict sides", {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}}, {0, 0, 0}, {0, -1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SkeletalModel model = MakeModel(1, 1);
+    for (const Vec3& corner : c.corners) AddVertex(model, corner);
+    AddSurfaceTriangle(model, AddSurface(model, "tag_tied", 0), 0, 1, 2);
+
+    BuildTags(model);
+
+    const BoneTransform& t = model.frames[0].boneTransforms[1];
+    EXPECT_EQ(t.origin, c.origin);
+    Vec3 y = c.shortSide;
+    Normalize(y);
+    ExpectNear(t.axisY, y);
+    EXPECT_NEAR(Dot(t.axisX, t.axisY), 0.0f, 1e-6f);
+    EXPECT_NEAR(VectorLength(t.axisX), 1.0f, 1e-6f);
+    ExpectNear(Cross(t.axisX, t.axisY), t.axisZ);
+  }
+}
+
 TEST_F(TagsTest, MarkersWithoutAFrameAreFatal) {
   struct Case {
     const char* what;
