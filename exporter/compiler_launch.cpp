@@ -37,8 +37,10 @@ int SkelExporter::LaunchCompiler(const char* targetPath) {
   // current directory does not.
   if (!model.empty() && model[0] == '-') model = "./" + model;
 
-  char program[256];
-  if (GetHostProgramFileName(program, sizeof(program)) == 0) {
+  // A path that fills the buffer may be cut short and name another program.
+  char program[4096];
+  uint32_t length = GetHostProgramFileName(program, sizeof(program));
+  if (length == 0 || length >= sizeof(program) - 1) {
     ShowMessageBox(nullptr,
                    "Couldn't find the corvask.dll!\n Make sure it is in the plugins directory!\nCannot "
                    "create the MDS file!\n",

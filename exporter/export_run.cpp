@@ -1,6 +1,7 @@
 // DoExport: the whole export run — names, dialogs, object conversion, frame
 // sampling, the skeleton file and the compiler launch.
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -14,10 +15,19 @@
 
 namespace {
 
-std::string Format(const char* format, const char* text, int a, int b) {
-  char buffer[512];
-  std::snprintf(buffer, sizeof(buffer), format, text, a, b);
-  return buffer;
+// printf-style formatting into a string of any length.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text(static_cast<size_t>(length > 0 ? length : 0), '\0');
+  std::vsnprintf(text.data(), text.size() + 1, format, args);
+  va_end(args);
+  return text;
 }
 
 // The frames to sample: sample rate / frame rate per frame of the range,
@@ -66,7 +76,7 @@ int SkelExporter::DoExport(const char* name, ExportInterface* ei, HostInterface*
     }
     CorrectFrameRange(firstFrame, lastFrame);
 
-    progress.Open(Format("Exporting '%s'", name, 0, 0).c_str());
+    progress.Open(Format("Exporting '%s'", name).c_str());
     progress.SetFraction(0);
     progress.SetText("Allocating memory...");
 
@@ -114,9 +124,7 @@ int SkelExporter::DoExport(const char* name, ExportInterface* ei, HostInterface*
     if (boneNames.Count() > MAX_BONES) ExportError("Exceeded MAX_BONES!");
     for (int f = 0; f < numFrames; ++f) {
       TimeValue tick = startTick + f * tickStep;
-      char text[64];
-      std::snprintf(text, sizeof(text), "Converting frame %d of %d...", f, numFrames);
-      progress.SetText(text);
+      progress.SetText(Format("Converting frame %d of %d...", f, numFrames).c_str());
       progress.SetFraction(static_cast<double>(f) / numFrames);
       ip->SetTime(tick, true);
       std::memset(frameBlock, 0, sizeof(frameBlock));
