@@ -66,7 +66,7 @@ TEST_F(ErrorReports, EveryFailureIsReportedAndTheNextExportStartsClean) {
   AnswerNoCompile();
   EXPECT_EQ(Export(scene), 1);
   EXPECT_TRUE(MessageBoxes().empty());
-  EXPECT_EQ(Section(FileLines(Target()), "NUMBONES"), std::vector<std::string>{"BONE 0 -1 Body"});
+  EXPECT_EQ(Section(FileLines(Target()), "NUMBONES 1"), std::vector<std::string>{"BONE 0 -1 Body"});
 }
 
 // A write that fails after the file opened is an error, not a short file.
