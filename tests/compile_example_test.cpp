@@ -1,31 +1,15 @@
 // Whole builds of the bundled example character through the program's
 // entry point, read back through the model file readers.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "compiler/driver.h"
 #include "tests/test_support.h"
 #include "tools/model_files.h"
 
 namespace {
-
-struct Result {
-  int status;
-  std::string output;
-};
-
-Result Compile(std::vector<std::string> args) {
-  args.insert(args.begin(), "corvask");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  Result result{};
-  result.output = CaptureOutput([&] { result.status = RunCompiler(static_cast<int>(argv.size()), argv.data()); });
-  return result;
-}
 
 // Each test works on its own copy of the example, from inside its scratch
 // directory, so that relative paths behave as on a user's command line.
@@ -50,7 +34,7 @@ class CompileExample : public CompilerTest {
 };
 
 TEST_F(CompileExample, WritesAConsistentMdsFile) {
-  Result r = Compile({"hero", "-destdir", "out"});
+  CompilerRun r = RunCorvask({"hero", "-destdir", "out"});
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("Saving Vorthal Skeletal Model (MDS) to out\\hero.mds\n"), std::string::npos);
   MdsFile file;
@@ -66,14 +50,14 @@ TEST_F(CompileExample, WritesAConsistentMdsFile) {
 }
 
 TEST_F(CompileExample, WritesMd4AndBaseFrameFiles) {
-  ASSERT_EQ(Compile({"hero", "-md4", "-loop"}).status, 0);
+  ASSERT_EQ(RunCorvask({"hero", "-md4", "-loop"}).status, 0);
   Md4File md4;
   ASSERT_EQ(ReadMd4File("hero.md4", md4), "");
   EXPECT_EQ(md4.numFrames, 29);
   ASSERT_EQ(md4.lods.size(), 1u);
   EXPECT_EQ(md4.lods[0].surfaces.size(), 5u);  // tag and origin markers included
 
-  ASSERT_EQ(Compile({"hero", "-baseframe", "-md4"}).status, 0);
+  ASSERT_EQ(RunCorvask({"hero", "-baseframe", "-md4"}).status, 0);
   BaseFrameFile base;
   ASSERT_EQ(ReadBaseFrameFile("hero.skb", base), "");
   std::vector<std::string> surfaces;
@@ -81,13 +65,13 @@ TEST_F(CompileExample, WritesMd4AndBaseFrameFiles) {
   EXPECT_EQ(surfaces, (std::vector<std::string>{"body", "head", "legs"}));
 
   // The base frame just written passes the up-to-date test.
-  Result again = Compile({"hero", "-baseframe", "-verbose"});
+  CompilerRun again = RunCorvask({"hero", "-baseframe", "-verbose"});
   EXPECT_EQ(again.status, 0);
   EXPECT_NE(again.output.find(" destination is newer than source, skipping.\n"), std::string::npos);
 }
 
 TEST_F(CompileExample, OptionsThatChangeNoOutputWriteTheSameBytes) {
-  ASSERT_EQ(Compile({"hero", "-dest", "plain"}).status, 0);
+  ASSERT_EQ(RunCorvask({"hero", "-dest", "plain"}).status, 0);
   std::string plain = ReadWholeFile("plain.mds");
   const std::vector<std::vector<std::string>> variants = {
       {"-noorigin"}, {"-noclampz"}, {"-zerox"},  {"-zeroy"},  {"-zeroz"},
@@ -96,14 +80,14 @@ TEST_F(CompileExample, OptionsThatChangeNoOutputWriteTheSameBytes) {
   for (const auto& variant : variants) {
     std::vector<std::string> args = {"hero", "-dest", "plain"};
     args.insert(args.end(), variant.begin(), variant.end());
-    ASSERT_EQ(Compile(args).status, 0) << variant[0];
+    ASSERT_EQ(RunCorvask(args).status, 0) << variant[0];
     EXPECT_EQ(ReadWholeFile("plain.mds"), plain) << variant[0];
   }
 }
 
 TEST_F(CompileExample, SecondaryInputsAndTheIgnoreFile) {
   WriteFile("skip.txt", "; materials to leave out\nHEAD\n");
-  Result r = Compile({"hero", "-ignore", "skip.txt", "-uvb", "hero", "-verbose"});
+  CompilerRun r = RunCorvask({"hero", "-ignore", "skip.txt", "-uvb", "hero", "-verbose"});
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find(" reading ignore file skip.txt.\n reading ignore file skip.txt.\n"), std::string::npos);
   EXPECT_NE(r.output.find("Grabbing surfaces from hero.skl.\n"), std::string::npos);
@@ -114,10 +98,10 @@ TEST_F(CompileExample, SecondaryInputsAndTheIgnoreFile) {
 }
 
 TEST_F(CompileExample, AFailedBuildKeepsTheEarlierModel) {
-  ASSERT_EQ(Compile({"hero"}).status, 0);
+  ASSERT_EQ(RunCorvask({"hero"}).status, 0);
   std::string before = ReadWholeFile("hero.mds");
   WriteFile("hero.skd", "VERSION 1\nNUMSPINEBONES 0\n");
-  Result r = Compile({"hero"});
+  CompilerRun r = RunCorvask({"hero"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("End of token file reached prematurely"), std::string::npos) << r.output;
   EXPECT_EQ(ReadWholeFile("hero.mds"), before);
@@ -126,7 +110,7 @@ TEST_F(CompileExample, AFailedBuildKeepsTheEarlierModel) {
 
 TEST_F(CompileExample, AMissingSettingsFileStopsTheBuild) {
   std::filesystem::remove("hero.skd");
-  Result r = Compile({"hero"});
+  CompilerRun r = RunCorvask({"hero"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output.substr(r.output.find("\n************ ERROR")),
             "\n************ ERROR ************\nScript::LoadFile :: Couldn't load hero.skd\n\n");

@@ -24,20 +24,6 @@ const char kUsage[] =
     "                 [-zerox] [-zeroy] [-uvb filename] [-destdir dirname]\n"
     "                 [-ignoreflags] [-fps num]\n";
 
-struct Result {
-  int status;
-  std::string output;
-};
-
-Result RunCorvask(std::vector<std::string> args) {
-  args.insert(args.begin(), "corvask");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  Result result{};
-  result.output = CaptureOutput([&] { result.status = RunCompiler(static_cast<int>(argv.size()), argv.data()); });
-  return result;
-}
-
 void SetTime(const std::string& path, int64_t seconds) {
   struct utimbuf times;
   times.actime = seconds;
@@ -48,26 +34,26 @@ void SetTime(const std::string& path, int64_t seconds) {
 class Driver : public CompilerTest {};
 
 TEST_F(Driver, NoArgumentsPrintsTheUsage) {
-  Result r = RunCorvask({});
+  CompilerRun r = RunCorvask({});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, std::string("\n************ ERROR ************\n") + kUsage + "\n");
 }
 
 TEST_F(Driver, MissingSourceIsFatal) {
-  Result r = RunCorvask({Dir() + "/nothing"});
+  CompilerRun r = RunCorvask({Dir() + "/nothing"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, "\n************ ERROR ************\nFile '" + Dir() + "/nothing.skl' not found\n");
 }
 
 TEST_F(Driver, OptionsIgnoreCaseButMustBeWhole) {
-  Result upper = RunCorvask({Dir() + "/x", "-VERBOSE"});
+  CompilerRun upper = RunCorvask({Dir() + "/x", "-VERBOSE"});
   EXPECT_EQ(upper.output.rfind(" Verbose mode enabled.\n", 0), 0u);
-  Result partial = RunCorvask({Dir() + "/x", "-verb"});
+  CompilerRun partial = RunCorvask({Dir() + "/x", "-verb"});
   EXPECT_EQ(partial.output.find("Verbose"), std::string::npos);
 }
 
 TEST_F(Driver, OffsetIsStoredTurnedAndNeedsThreeValues) {
-  Result r = RunCorvask({Dir() + "/x", "-offset", "1", "2", "3", "-verbose"});
+  CompilerRun r = RunCorvask({Dir() + "/x", "-offset", "1", "2", "3", "-verbose"});
   EXPECT_NE(r.output.find(" offset set to (-2.000000 1.000000 3.000000).\n"), std::string::npos);
   r = RunCorvask({Dir() + "/x", "-offset", "1", "2"});
   EXPECT_EQ(r.status, 1);
@@ -83,7 +69,7 @@ TEST_F(Driver, MessagesComeInTheTableOrder) {
                                    "-zerox",      "-zeroy",    "-nolod",    "-reverse",        "-scale",
                                    "2",           "-origin",   "root",      "-destdir",        "out",
                                    "-verbose"};
-  Result r = RunCorvask(args);
+  CompilerRun r = RunCorvask(args);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output,
             " Verbose mode enabled.\n"
@@ -115,13 +101,13 @@ TEST_F(Driver, MessagesComeInTheTableOrder) {
 }
 
 TEST_F(Driver, QuietOptionsPrintOnlyTheirAlwaysMessages) {
-  Result r = RunCorvask({Dir() + "/x", "-reverse", "-force", "-maxbones", "3"});
+  CompilerRun r = RunCorvask({Dir() + "/x", "-reverse", "-force", "-maxbones", "3"});
   EXPECT_EQ(r.output, " forced no timecheck performed.\n\n************ ERROR ************\nFile '" + Dir() +
                           "/x.skl' not found\n");
 }
 
 TEST_F(Driver, AValueOptionWithoutItsValueIsAUsageError) {
-  Result r = RunCorvask({Dir() + "/x", "-scale"});
+  CompilerRun r = RunCorvask({Dir() + "/x", "-scale"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output,
             std::string("\n************ ERROR ************\nOption -scale needs a value.  Usage:\n") + kUsage + "\n");
@@ -152,7 +138,7 @@ class UpToDate : public CompilerTest {
 
 TEST_F(UpToDate, ANewerBaseFrameIsKept) {
   Destination(".skb", Header("SKL ", 3) + "rest", 2000000);
-  Result r = RunCorvask({model, "-baseframe", "-verbose"});
+  CompilerRun r = RunCorvask({model, "-baseframe", "-verbose"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output, " Verbose mode enabled.\n Baseframe export.\n destination is newer than source, skipping.\n");
   r = RunCorvask({model, "-baseframe"});
@@ -182,14 +168,14 @@ TEST_F(UpToDate, RebuildReasons) {
 
 TEST_F(UpToDate, AnMdsDestinationIsAlwaysRegrabbed) {
   Destination(".mds", Header("MDSV", 4), 2000000);
-  Result r = RunCorvask({model});
+  CompilerRun r = RunCorvask({model});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output.rfind(" file identitifier differs, regrabbing.\n version numbers differ, regrabbing.\n", 0), 0u);
 }
 
 TEST_F(UpToDate, AShortDestinationIsFatal) {
   Destination(".skb", "SKL ", 2000000);
-  Result r = RunCorvask({model, "-baseframe"});
+  CompilerRun r = RunCorvask({model, "-baseframe"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, "\n************ ERROR ************\nFile read failure\n");
 }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "compiler/console.h"
+#include "compiler/driver.h"
 #include "compiler/settings.h"
 
 void CompilerTest::SetUp() {
@@ -63,4 +64,13 @@ std::string ReadWholeFile(const std::string& path) {
   std::stringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
+}
+
+CompilerRun RunCorvask(std::vector<std::string> args) {
+  args.insert(args.begin(), "corvask");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  CompilerRun run{};
+  run.output = CaptureOutput([&] { run.status = RunCompiler(static_cast<int>(argv.size()), argv.data()); });
+  return run;
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // Resets the compiler's settings before each test and gives it a fresh
 // scratch directory.
@@ -30,6 +31,17 @@ std::string FatalMessage(const std::function<void()>& fn);
 
 // Runs fn with standard output captured and returns what it printed.
 std::string CaptureOutput(const std::function<void()>& fn);
+
+// What a run of the compiler's entry point gave: its exit status and
+// everything it printed.
+struct CompilerRun {
+  int status;
+  std::string output;
+};
+
+// Runs the compiler in process on the arguments that follow the program
+// name.
+CompilerRun RunCorvask(std::vector<std::string> args);
 
 // Reads a whole file as bytes.
 std::string ReadWholeFile(const std::string& path);
