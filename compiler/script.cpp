@@ -174,7 +174,7 @@ void Script::LoadFile(const std::string& path) {
   if (failed) Fatal("Script::LoadFile :: Couldn't load %s\n", path.c_str());
 
   // Text-mode reading: each carriage return + line feed becomes a line feed.
-  char* out = static_cast<char*>(std::memchr(text_.data(), '\r', text_.size()));
+  char* out = text_.empty() ? nullptr : static_cast<char*>(std::memchr(text_.data(), '\r', text_.size()));
   if (out != nullptr) {
     const char* in = out;
     const char* last = text_.data() + text_.size();
