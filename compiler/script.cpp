@@ -2,13 +2,14 @@
 // quoted strings, rest-of-line texts and number conversion.
 #include "compiler/script.h"
 
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "compiler/console.h"
 
@@ -51,10 +52,6 @@ inline bool IsCSpace(char c) {
 }
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
-
-namespace {
 
 // The C library's decimal integer conversion of [text, end), clamped to the
 // 32-bit range.
@@ -155,21 +152,17 @@ void Script::LoadFile(const std::string& path) {
 
   FILE* file = std::fopen(FileSystemPath(path).c_str(), "rb");
   if (file == nullptr) Fatal("Script::LoadFile :: Couldn't load %s\n", path.c_str());
+  // Read what a regular file's size promises in one go, then anything beyond
+  // it. Other files (a directory reports an absurd size) are read in chunks.
+  std::error_code error;
+  uintmax_t size = std::filesystem::file_size(FileSystemPath(path), error);
+  text_.resize(error ? 0 : static_cast<size_t>(size));
+  text_.resize(std::fread(text_.data(), 1, text_.size(), file));
   char chunk[65536];
-  bool failed = false;
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    long size = std::ftell(file);
-    if (size > 0) text_.reserve(static_cast<size_t>(size));
-    std::fseek(file, 0, SEEK_SET);
-  }
-  for (;;) {
-    size_t count = std::fread(chunk, 1, sizeof chunk, file);
+  for (size_t count; (count = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
     text_.insert(text_.end(), chunk, chunk + count);
-    if (count < sizeof chunk) {
-      failed = std::ferror(file) != 0;
-      break;
-    }
   }
+  bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (failed) Fatal("Script::LoadFile :: Couldn't load %s\n", path.c_str());
 

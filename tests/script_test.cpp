@@ -135,10 +135,11 @@ TEST_F(ScriptTest, ReportsErrorsWithFileAndLine) {
   }
 }
 
-TEST_F(ScriptTest, MissingFileIsFatalWithoutPrefix) {
-  Script script;
-  std::string path = Dir() + "/absent.skl";
-  EXPECT_EQ(FatalMessage([&] { script.LoadFile(path); }), "Script::LoadFile :: Couldn't load " + path + "\n");
+TEST_F(ScriptTest, UnreadableFileIsFatalWithoutPrefix) {
+  for (std::string path : {Dir() + "/absent.skl", Dir()}) {
+    Script script;
+    EXPECT_EQ(FatalMessage([&] { script.LoadFile(path); }), "Script::LoadFile :: Couldn't load " + path + "\n");
+  }
 }
 
 // Writes the texts as one token each (blanks escaped), so that every
