@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "compiler/console.h"
 #include "compiler/script.h"
