@@ -83,6 +83,12 @@ void PruneBones(SkeletalModel& model) {
   }
 
   for (SkinVertex& vertex : model.vertices) RenumberWeights(vertex, newIndex);
+  // With no bone kept (a model whose vertices lie in no surface) there is no
+  // bone 0 for those vertices to point at: they lose their weights and sit at
+  // the origin, which nothing reads.
+  if (kept == 0) {
+    for (SkinVertex& vertex : model.vertices) vertex.numWeights = 0;
+  }
   for (Surface& surface : model.surfaces) {
     for (SkinVertex& vertex : surface.vertices) RenumberWeights(vertex, newIndex);
   }

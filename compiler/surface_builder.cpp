@@ -59,7 +59,8 @@ int FindOrAddVertex(const SkeletalModel& model, Surface& surface, CopyIndex& ind
 
 void BuildSurfaces(SkeletalModel& model) {
   std::vector<uint8_t> leftOut(model.triangles.size());
-  for (size_t t = 0; t < model.triangles.size(); ++t) leftOut[t] = IsLeftOut(model, model.triangles[t]);
+  for (size_t t = 0; t < model.triangles.size(); ++t)
+    leftOut[t] = IsLeftOut(model, model.triangles[t]);
 
   CopyIndex index;
   for (Surface& surface : model.surfaces) {

@@ -33,9 +33,10 @@ void FirstTriangle(const Surface& surface, int corners[3]) {
 void CornerPositions(const SkeletalModel& model, const Surface& surface, const int corners[3],
                      const FramePose& pose, Vec3 positions[3]) {
   for (int k = 0; k < 3; ++k) {
-    positions[k] = surface.numVertices > 0
-                       ? SkinnedPosition(model.vertices[surface.vertices[corners[k]].sourceIndex], pose)
-                       : Vec3{};
+    positions[k] =
+        surface.numVertices > 0
+            ? SkinnedPosition(model.vertices[surface.vertices[corners[k]].sourceIndex], pose)
+            : Vec3{};
   }
 }
 

@@ -33,8 +33,9 @@ class BoneNormalisationTest : public CompilerTest {};
 
 // Bone 0 holds a correctly wound triangle; a neighbour across its edge 1-2
 // is wound the wrong way and has one vertex on bone 1, whose frame-0 axes
-// each case sets; all four vertices lie in the plane z = 0. The neighbour is flipped only when the offset of that
-// vertex changes sign, that is when bone 1's handedness changes.
+// each case sets; all four vertices lie in the plane z = 0. The neighbour is
+// flipped only when the offset of that vertex changes sign, that is when
+// bone 1's handedness changes.
 TEST_F(BoneNormalisationTest, AxesOffsetsAndWinding) {
   struct Case {
     const char* what;
@@ -46,7 +47,8 @@ TEST_F(BoneNormalisationTest, AxesOffsetsAndWinding) {
   const Case cases[] = {
       {"orthonormal", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 2, 3}, {1, 2, 3}, false},
       {"mirrored", {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {1, 2, 3}, {1, 2, -3}, true},
-      {"mirrored, offset in the plane", {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {1, 2, 0}, {1, 2, 0}, false},
+      {"mirrored, offset in the plane", {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {1, 2, 0}, {1, 2, 0},
+       false},
       {"scaled by two", {2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {1, 2, 3}, {2, 4, 6}, false},
       {"rotated", {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {1, 2, 3}, {1, 2, 3}, false},
   };
@@ -107,7 +109,9 @@ TEST_F(BoneNormalisationTest, RepairSpreadsFromUnmarkedNeighboursInPasses) {
 
   const int expected[4][3] = {{b2, u2, u1}, {b1, b2, u1}, {b1, u1, u0}, {b0, b1, u0}};
   for (int t = 0; t < 4; ++t) {
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(model.triangles[t].corners[k].vertexIndex, expected[t][k]);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(model.triangles[t].corners[k].vertexIndex, expected[t][k]);
+    }
   }
 }
 
@@ -128,7 +132,9 @@ TEST_F(BoneNormalisationTest, MarkedRegionWithoutReferenceKeepsItsWinding) {
 
   const int expected[3][3] = {{0, 1, 2}, {2, 3, 1}, {4, 5, 2}};
   for (int t = 0; t < 3; ++t) {
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(model.triangles[t].corners[k].vertexIndex, expected[t][k]);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(model.triangles[t].corners[k].vertexIndex, expected[t][k]);
+    }
   }
 }
 

@@ -110,7 +110,8 @@ TEST_F(BonePruningTest, BrokenHierarchiesOfKeptBonesAreFatal) {
       {"own parent up the chain", {-1, 1, 0, 1}, 3,
        "Bone 1 (bone1) is it's own parent.\n"
        "       Make sure this object has a physique modifier in 3dsMAX\n"},
-      {"loop of two", {-1, 2, 1, 0}, 2, "Bone 2 (bone2) is its own ancestor: its parent chain loops.\n"},
+      {"loop of two", {-1, 2, 1, 0}, 2,
+       "Bone 2 (bone2) is its own ancestor: its parent chain loops.\n"},
       {"loop of three above", {-1, 2, 3, 1}, 1,
        "Bone 1 (bone1) is its own ancestor: its parent chain loops.\n"},
   };

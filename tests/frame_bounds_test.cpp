@@ -20,7 +20,8 @@ TEST_F(FrameBoundsTest, BoxAndRadiusPerFrame) {
     float radius;
   };
   const Case cases[] = {
-      {"corners on the axes", {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}}, {0, 0, 0}, {1, 2, 3}, std::sqrt(14.0f)},
+      {"corners on the axes", {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}}, {0, 0, 0}, {1, 2, 3},
+       std::sqrt(14.0f)},
       {"radius measured from the origin", {{10, 0, 0}, {11, 0, 0}, {10.5f, 0, 0}}, {10, 0, 0},
        {11, 0, 0}, 11},
       {"negative side", {{-4, 0, 0}, {1, -3, 0}, {0, 0, 0}}, {-4, -3, 0}, {1, 0, 0}, 5},

@@ -101,7 +101,9 @@ TEST_F(SurfaceBuilderTest, OverflowingASurfaceIsFatal) {
   AddSurface(vertices, "patchy", 0);
   for (int t = 0; t * 3 <= MAX_SURFACE_VERTICES; ++t) {
     AddTriangle(vertices, 0, 0, 0, 0);
-    for (int k = 0; k < 3; ++k) SetTexCoord(vertices.triangles[t], k, static_cast<float>(t * 3 + k), 0);
+    for (int k = 0; k < 3; ++k) {
+      SetTexCoord(vertices.triangles[t], k, static_cast<float>(t * 3 + k), 0);
+    }
   }
   EXPECT_EQ(FatalMessage([&] { BuildSurfaces(vertices); }),
             "Exceeded 4096 vertices on surface 'patchy'\n");

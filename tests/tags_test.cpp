@@ -94,7 +94,9 @@ TEST_F(TagsTest, CreatedBoneTakesTheHeaviestCornerWeight) {
   };
   const Case cases[] = {
       {"heaviest", {{{1, 0.3f}, {2, 0.7f}}, {{3, 0.8f}, {0, 0.2f}}, {{0, 1}, {-1, 0}}}, 0},
-      {"first of equal heaviest", {{{1, 0.3f}, {2, 0.7f}}, {{3, 0.7f}, {0, 0.3f}}, {{0, 0.5f}, {1, 0.5f}}}, 2},
+      {"first of equal heaviest",
+       {{{1, 0.3f}, {2, 0.7f}}, {{3, 0.7f}, {0, 0.3f}}, {{0, 0.5f}, {1, 0.5f}}},
+       2},
       {"no weights", {{{-1, 0}, {-1, 0}}, {{-1, 0}, {-1, 0}}, {{-1, 0}, {-1, 0}}}, -1},
   };
   for (const Case& c : cases) {
