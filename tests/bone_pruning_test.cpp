@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "compiler/pose.h"
 #include "compiler/settings.h"
 #include "tests/model_builder.h"
 #include "tests/test_support.h"
@@ -136,6 +137,22 @@ TEST_F(BonePruningTest, UnkeptSelfParentedOrLoopingBonesAreRemoved) {
   PruneBones(model);
 
   EXPECT_EQ(model.numBones, 1);
+}
+
+// With no bone kept, vertices outside every surface have no bone left to
+// point at: they lose their weights, and skinning them stays in range.
+TEST_F(BonePruningTest, NothingKeptLeavesNoDanglingWeights) {
+  SkeletalModel model = MakeModel(2, 1);
+  AddVertex(model, {1, 2, 3}, 1);
+  AddSurface(model, "empty", 0);
+
+  PruneBones(model);
+
+  EXPECT_EQ(model.numBones, 0);
+  EXPECT_EQ(model.vertices[0].numWeights, 0);
+  FramePose pose;
+  ComputeFramePositions(model, 0, pose);
+  EXPECT_EQ(pose.positions[0], (Vec3{0, 0, 0}));
 }
 
 }  // namespace
