@@ -1,6 +1,9 @@
 // The plug-in as the host sees it: its four exports, the class descriptor
 // and the exporter's answers; and errors reported through ExportError.
 #include <dlfcn.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <memory>
 
@@ -75,6 +78,23 @@ TEST_F(ErrorReports, WriteErrorsAreReported) {
   EXPECT_EQ(Export(SceneJson(TriangleNode("Body")), "/dev/full"), 0);
   ASSERT_EQ(MessageBoxes().size(), 1u);
   EXPECT_EQ(MessageBoxes()[0], "Error|Error writing /dev/full: No space left on device|GetLastError() = 28");
+
+  // The settings file, written first, stops at a file size limit.
+  ResetUserSession();
+  rlimit previous;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+  rlimit small = previous;
+  small.rlim_cur = 100;
+  auto handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  Answer({{"ANIM Export", {}, "OK"}, {"MDS Compile", {}, "YES"}, {"Level of Detail (LOD)", {}, "OK"}});
+  int answer = Export(SceneJson(TriangleNode("Body")));
+  setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, handler);
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Error|Error writing " + Dir() +
+                                                     "/model.skd: File too large|GetLastError() = 27"});
+  EXPECT_FALSE(Exists(Target()));
 }
 
 }  // namespace
