@@ -2,9 +2,11 @@
 //
 // Every vertex keeps its neighbours and faces in the order in which they
 // were added, because that order breaks ties between equal costs. All list
-// work is local to the collapsed vertex and its neighbours; the global
-// choices use cached border flags and three heaps instead of scanning the
-// vertex list:
+// work is local to the collapsed vertex and its neighbours. A vertex's cost
+// is worked out from its gathered ring (the dot products of all pairs of its
+// faces' normals, and the faces on each of its edges), which also gives its
+// border flag. The global choices use the cached costs and border flags and
+// three heaps instead of scanning the vertex list:
 //   - isolated: vertices without neighbours, by index;
 //   - preferred: vertices off the border whose cost is not the fold marker,
 //     by (cost, index);
@@ -49,12 +51,13 @@ struct LodTriangle {
 
 // The neighbourhood of one vertex as its collapse costs need it.
 struct VertexRing {
-  std::vector<Vec3> normals;          // per face of the vertex
-  std::vector<float> pairTerm;        // faces x faces: (1 - dot) * 0.5
+  std::vector<float> nx, ny, nz;      // per face of the vertex: its normal
+  std::vector<float> dots;            // faces x faces: dot of the normals
   std::vector<uint8_t> faceFolds;     // per face: some pair with it folds
   std::vector<int32_t> edgeFaces;     // per neighbour: faces on the edge
+  std::vector<int32_t> edgeSides;     // per neighbour: the first two such faces
   std::vector<uint8_t> edgeFolds;     // per neighbour: the collapse folds
-  std::vector<float> curvatureRows;   // neighbours x faces
+  std::vector<int32_t> sides;         // scratch for edges of three faces or more
 };
 
 struct LodMesh {
@@ -72,10 +75,8 @@ struct LodMesh {
                                           // vertex's neighbours, else -1
 };
 
-// Dot and VectorLength(Subtract(b, a)) for the inner loops, inlined: the same
+// VectorLength(Subtract(b, a)) for the inner loops, inlined: the same
 // operations in the same order as the shared helpers, so the same results.
-inline float DotOf(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 inline float Distance(const Vec3& a, const Vec3& b) {
   Vec3 d{b.x - a.x, b.y - a.y, b.z - a.z};
   float sum = d.x * d.x + d.y * d.y + d.z * d.z;
@@ -83,7 +84,7 @@ inline float Distance(const Vec3& a, const Vec3& b) {
 }
 
 bool HasCorner(const LodTriangle& t, int32_t v) {
-  return t.corners[0] == v || t.corners[1] == v || t.corners[2] == v;
+  return (t.corners[0] == v) | (t.corners[1] == v) | (t.corners[2] == v);
 }
 
 Vec3 FaceNormal(const LodMesh& mesh, const LodTriangle& t) {
@@ -96,10 +97,16 @@ Vec3 FaceNormal(const LodMesh& mesh, const LodTriangle& t) {
   return n;
 }
 
+// The lists are short: whole scans without early exits are cheaper than
+// the mispredicted branches of a search.
+bool Contains(const std::vector<int32_t>& list, int32_t item) {
+  bool found = false;
+  for (int32_t x : list) found |= x == item;
+  return found;
+}
+
 void AppendNeighbour(LodVertex& a, int32_t b) {
-  if (std::find(a.neighbours.begin(), a.neighbours.end(), b) == a.neighbours.end()) {
-    a.neighbours.push_back(b);
-  }
+  if (!Contains(a.neighbours, b)) a.neighbours.push_back(b);
 }
 
 void DropNeighbour(LodVertex& a, int32_t b) {
@@ -113,10 +120,9 @@ void DropFace(LodVertex& a, int32_t face) {
 }
 
 bool ShareFace(const LodMesh& mesh, int32_t a, int32_t b) {
-  for (int32_t f : mesh.vertices[a].faces) {
-    if (HasCorner(mesh.triangles[f], b)) return true;
-  }
-  return false;
+  bool shared = false;
+  for (int32_t f : mesh.vertices[a].faces) shared |= HasCorner(mesh.triangles[f], b);
+  return shared;
 }
 
 // Each corner takes the other two as neighbours, in corner order.
@@ -129,45 +135,59 @@ void LinkCorners(LodMesh& mesh, const LodTriangle& t) {
   }
 }
 
-// Gathers what the costs of u's collapses need. With T(i, s) = (1 - dot of
-// the normals of faces i and s) * 0.5, the collapse onto neighbour k folds
-// when some face s on the edge to k has a folding pair (i, s), and otherwise
-// has the curvature max over i of M(k, i) = min(1, min over those s of
-// T(i, s)). M is built face by face, adding each face to the rows of the two
-// neighbours it touches.
+// Gathers what the costs of u's collapses need: the dot products of the
+// normals of every pair of u's faces, which faces take part in a folding
+// pair, and for every neighbour the faces on its edge with u.
 void GatherRing(LodMesh& mesh, int32_t u) {
   const LodVertex& vertex = mesh.vertices[u];
   VertexRing& ring = mesh.ring;
   const size_t nf = vertex.faces.size();
   const size_t nn = vertex.neighbours.size();
 
-  ring.normals.resize(nf);
-  for (size_t i = 0; i < nf; ++i) ring.normals[i] = mesh.triangles[vertex.faces[i]].normal;
-  ring.pairTerm.resize(nf * nf);
-  ring.faceFolds.assign(nf, 0);
+  ring.nx.resize(nf);
+  ring.ny.resize(nf);
+  ring.nz.resize(nf);
   for (size_t i = 0; i < nf; ++i) {
-    const Vec3 ni = ring.normals[i];
-    float* row = &ring.pairTerm[i * nf];
-    for (size_t j = i; j < nf; ++j) {
-      float d = DotOf(ni, ring.normals[j]);
-      if (!(d >= kFoldDot)) ring.faceFolds[i] = ring.faceFolds[j] = 1;  // below the limit, or not a number
-      row[j] = ring.pairTerm[j * nf + i] = (1.0f - d) * kCurvatureScale;
+    const Vec3& n = mesh.triangles[vertex.faces[i]].normal;
+    ring.nx[i] = n.x;
+    ring.ny[i] = n.y;
+    ring.nz[i] = n.z;
+  }
+  ring.dots.resize(nf * nf);
+  ring.faceFolds.resize(nf);
+  const float* nx = ring.nx.data();
+  const float* ny = ring.ny.data();
+  const float* nz = ring.nz.data();
+  for (size_t i = 0; i < nf; ++i) {
+    const float ax = nx[i], ay = ny[i], az = nz[i];
+    float* row = &ring.dots[i * nf];
+    int folds = 0;
+    for (size_t j = 0; j < nf; ++j) {
+      float d = ax * nx[j] + ay * ny[j] + az * nz[j];  // as Dot, term by term
+      folds |= !(d >= kFoldDot);                       // below the limit, or not a number
+      row[j] = d;
     }
+    ring.faceFolds[i] = static_cast<uint8_t>(folds);
   }
 
-  for (size_t k = 0; k < nn; ++k) mesh.slot[vertex.neighbours[k]] = static_cast<int32_t>(k);
-  ring.edgeFaces.assign(nn, 0);
-  ring.edgeFolds.assign(nn, 0);
-  ring.curvatureRows.assign(nn * nf, 1.0f);
+  ring.edgeFaces.resize(nn);
+  ring.edgeFolds.resize(nn);
+  ring.edgeSides.resize(2 * nn);
+  for (size_t k = 0; k < nn; ++k) {
+    mesh.slot[vertex.neighbours[k]] = static_cast<int32_t>(k);
+    ring.edgeFaces[k] = 0;
+    ring.edgeFolds[k] = 0;
+  }
   for (size_t s = 0; s < nf; ++s) {
-    const float* row = &ring.pairTerm[s * nf];
-    for (int32_t q : mesh.triangles[vertex.faces[s]].corners) {
-      if (q == u) continue;
+    // The two corners other than u, without branches.
+    const int32_t* c = mesh.triangles[vertex.faces[s]].corners;
+    const int32_t c0 = c[0], c1 = c[1], c2 = c[2];
+    const int32_t others[2] = {c0 ^ ((c0 ^ c1) & -int32_t(c0 == u)), c2 ^ ((c2 ^ c1) & -int32_t(c2 == u))};
+    for (int32_t q : others) {
       int32_t k = mesh.slot[q];
-      ++ring.edgeFaces[k];
+      int32_t count = ring.edgeFaces[k]++;
+      ring.edgeSides[2 * k + (count > 0)] = static_cast<int32_t>(s);  // first two only
       ring.edgeFolds[k] |= ring.faceFolds[s];
-      float* m = &ring.curvatureRows[k * nf];
-      for (size_t i = 0; i < nf; ++i) m[i] = row[i] < m[i] ? row[i] : m[i];
     }
   }
   for (int32_t w : vertex.neighbours) mesh.slot[w] = -1;
@@ -177,24 +197,54 @@ void GatherRing(LodMesh& mesh, int32_t u) {
 // faces. Every corner of its faces is one of its neighbours, so counting the
 // faces on each neighbour's edge covers them all.
 bool IsBorderVertex(const VertexRing& ring) {
-  for (int32_t count : ring.edgeFaces) {
-    if (count == 1) return true;
-  }
-  return false;
+  bool border = false;
+  for (int32_t count : ring.edgeFaces) border |= count == 1;
+  return border;
 }
 
-// Cost of moving u onto its k-th neighbour: the edge length weighted by how
-// far u's faces turn from the faces the collapse removes, or the fold marker
-// when a face would turn over. Needs GatherRing(u).
-float EdgeCollapseCost(const LodMesh& mesh, int32_t u, size_t k) {
+// Cost of moving u onto its k-th neighbour: the edge length weighted by the
+// curvature, or the fold marker when a face would turn over. Needs
+// GatherRing(u).
+//
+// The curvature is the largest over u's faces i of min(1, the least over
+// the faces s on the edge of (1 - dot(i, s)) * 0.5). As (1 - d) * 0.5 falls
+// as d grows, also after rounding, that equals min(1, (1 - D) * 0.5) with D
+// the least over i of the largest dot(i, s) over s; clamped below by 0.
+float EdgeCollapseCost(LodMesh& mesh, int32_t u, size_t k) {
   const LodVertex& from = mesh.vertices[u];
-  const VertexRing& ring = mesh.ring;
+  VertexRing& ring = mesh.ring;
   if (ring.edgeFolds[k]) return kFoldCost;
   float length = Distance(from.position, mesh.vertices[from.neighbours[k]].position);
   const size_t nf = from.faces.size();
-  const float* m = &ring.curvatureRows[k * nf];
+  const int32_t numSides = ring.edgeFaces[k];
   float curvature = 0.0f;
-  for (size_t i = 0; i < nf; ++i) curvature = std::max(curvature, m[i]);
+  if (nf > 0 && numSides == 0) {
+    curvature = 1.0f;  // no face on the edge (not met while faces and neighbours agree)
+  } else if (nf > 0) {
+    const float* a = &ring.dots[ring.edgeSides[2 * k] * nf];
+    float least = a[0];
+    if (numSides == 1) {
+      for (size_t i = 1; i < nf; ++i) least = std::min(least, a[i]);
+    } else if (numSides == 2) {
+      const float* b = &ring.dots[ring.edgeSides[2 * k + 1] * nf];
+      least = std::max(a[0], b[0]);
+      for (size_t i = 1; i < nf; ++i) least = std::min(least, std::max(a[i], b[i]));
+    } else {
+      // More than two faces on one edge: gather them all.
+      ring.sides.clear();
+      for (size_t s = 0; s < nf; ++s) {
+        if (HasCorner(mesh.triangles[from.faces[s]], from.neighbours[k])) {
+          ring.sides.push_back(static_cast<int32_t>(s));
+        }
+      }
+      for (size_t i = 0; i < nf; ++i) {
+        float largest = ring.dots[ring.sides[0] * nf + i];
+        for (int32_t s : ring.sides) largest = std::max(largest, ring.dots[s * nf + i]);
+        least = i == 0 ? largest : std::min(least, largest);
+      }
+    }
+    curvature = std::max(0.0f, std::min(1.0f, (1.0f - least) * kCurvatureScale));
+  }
   return (from.border ? kBorderPenalty : 0.0f) + curvature * length;
 }
 
@@ -211,15 +261,16 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
     vertex.cost = kIsolatedCost;
     return;
   }
-  vertex.cost = kNoCollapseCost;
+  float cost = kNoCollapseCost;
+  int32_t target = -1;
   for (size_t k = 0; k < vertex.neighbours.size(); ++k) {
     float c = EdgeCollapseCost(mesh, v, k);
-    if (c < vertex.cost) {
-      vertex.cost = c;
-      vertex.target = vertex.neighbours[k];
-    }
+    bool cheaper = c < cost;
+    cost = cheaper ? c : cost;
+    target = cheaper ? vertex.neighbours[k] : target;
   }
-  if (vertex.target < 0) vertex.target = vertex.neighbours[0];
+  vertex.cost = cost;
+  vertex.target = target < 0 ? vertex.neighbours[0] : target;
 }
 
 // Files v where its cost and border flag put it: among the isolated
@@ -341,14 +392,24 @@ CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
   mesh.liveCount = n;
   mesh.slot.assign(n, -1);
 
-  mesh.triangles.reserve(triangles.size());
+  // Room for every vertex's faces and neighbours, with some to spare for
+  // the faces that collapses bring.
+  std::vector<int32_t> faceCounts(n, 0);
   for (size_t i = 0; i < triangles.size(); ++i) {
-    const std::array<int32_t, 3>& corners = triangles[i];
-    for (int32_t c : corners) {
+    for (int32_t c : triangles[i]) {
       if (c < 0 || c >= n) {
         Fatal("Collapse map: triangle %d has corner %d outside 0..%d\n", static_cast<int>(i), c, n - 1);
       }
+      ++faceCounts[c];
     }
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    mesh.vertices[i].faces.reserve(faceCounts[i] + 4);
+    mesh.vertices[i].neighbours.reserve(faceCounts[i] + 4);
+  }
+
+  mesh.triangles.reserve(triangles.size());
+  for (const std::array<int32_t, 3>& corners : triangles) {
     if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2]) continue;
     LodTriangle t{{corners[0], corners[1], corners[2]}, Vec3{}};
     t.normal = FaceNormal(mesh, t);

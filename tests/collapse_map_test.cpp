@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <set>
 #include <string>
 
+#include "compiler/cost_heap.h"
 #include "compiler/settings.h"
 #include "tests/collapse_meshes.h"
 #include "tests/collapse_reference.h"
@@ -167,6 +170,13 @@ std::vector<std::pair<std::string, LodTestMesh>> AgreementMeshes() {
   coincident.positions[14] = coincident.positions[15];
   coincident.positions[8] = coincident.positions[9] = coincident.positions[2];
   add("coincident vertices", coincident);
+  add("tilted flat grid", Tilted(MakeGrid(9, 7)));
+  for (int pages = 3; pages <= 4; ++pages) {
+    add("book of " + std::to_string(pages), MakeBook(pages));
+    for (unsigned seed = 1; seed <= 2; ++seed) {
+      add("jittered book of " + std::to_string(pages), Jitter(MakeBook(pages), 0.05f, seed));
+    }
+  }
 
   std::mt19937 random(17);
   for (int soup = 0; soup < 3; ++soup) {
@@ -187,6 +197,36 @@ TEST_F(CollapseMap, AgreesWithTheStraightforwardForm) {
     EXPECT_EQ(fast.permutation, reference.permutation);
     EXPECT_EQ(fast.collapseMap, reference.collapseMap);
     EXPECT_EQ(fast.minResolution, reference.minResolution);
+  }
+}
+
+// Random inserts, re-keyings and removals, with equal costs, checked against
+// an ordered set after every step.
+TEST_F(CollapseMap, CostHeapKeepsTheLeastFirst) {
+  const int32_t n = 16;
+  CostHeap heap;
+  heap.Reset(n);
+  std::vector<float> key(n, 0.0f);
+  std::set<std::pair<float, int32_t>> expected;
+  std::mt19937 random(5);
+  for (int step = 0; step < 5000; ++step) {
+    int32_t v = static_cast<int32_t>(random() % n);
+    if (expected.count({key[v], v})) expected.erase({key[v], v});
+    if (random() % 3 == 0) {
+      heap.Remove(v);
+    } else {
+      key[v] = float(random() % 24);
+      heap.Set(v, key[v]);
+      expected.insert({key[v], v});
+    }
+    ASSERT_EQ(heap.Contains(v), expected.count({key[v], v}) == 1);
+    // Taking a copy apart from the top shows the whole order.
+    CostHeap copy = heap;
+    for (const auto& entry : expected) {
+      ASSERT_EQ(copy.Top(), entry.second) << "step " << step;
+      copy.Remove(entry.second);
+    }
+    ASSERT_TRUE(copy.Empty());
   }
 }
 

@@ -91,6 +91,35 @@ inline LodTestMesh MakeTube(int rows, int segments) {
   return mesh;
 }
 
+// Pages around one spine edge (vertices 0 and 1), spread over 80 degrees so
+// that no two fold against each other: each page is the spine triangle and
+// two more triangles, one at each spine end.
+inline LodTestMesh MakeBook(int pages) {
+  LodTestMesh mesh;
+  mesh.positions = {{0, 0, 0}, {1, 0, 0}};
+  const double pi = 3.14159265358979323846;
+  for (int k = 0; k < pages; ++k) {
+    double theta = pi * 80 / 180 * k / (pages - 1);
+    float c = float(std::cos(theta)), s = float(std::sin(theta));
+    int32_t p = static_cast<int32_t>(mesh.positions.size());
+    mesh.positions.push_back({0.5f, c, s});
+    mesh.positions.push_back({-0.3f, 0.8f * c, 0.8f * s});
+    mesh.positions.push_back({1.3f, 0.8f * c, 0.8f * s});
+    mesh.triangles.push_back({0, 1, p});
+    mesh.triangles.push_back({0, p, p + 1});
+    mesh.triangles.push_back({1, p + 2, p});
+  }
+  return mesh;
+}
+
+// Turns the mesh about an axis that is not along any coordinate axis, so
+// that flat parts get normals that are unit only up to rounding.
+inline LodTestMesh Tilted(LodTestMesh mesh) {
+  const Mat3 turn{{{0.36f, 0.48f, -0.8f}, {-0.8f, 0.6f, 0.0f}, {0.48f, 0.64f, 0.6f}}};
+  for (Vec3& p : mesh.positions) p = MultiplyVector(turn, p);
+  return mesh;
+}
+
 // Moves every vertex by up to amount along each axis.
 inline LodTestMesh Jitter(LodTestMesh mesh, float amount, unsigned seed) {
   std::mt19937 random(seed);
