@@ -52,7 +52,8 @@ struct LodTriangle {
 // The neighbourhood of one vertex as its collapse costs need it.
 struct VertexRing {
   std::vector<float> nx, ny, nz;      // per face of the vertex: its normal
-  std::vector<float> dots;            // faces x faces: dot of the normals
+  std::vector<float> dots;            // faces x padded faces: dot of the normals
+  size_t padded = 0;                  // faces rounded up to a multiple of four
   std::vector<uint8_t> faceFolds;     // per face: some pair with it folds
   std::vector<int32_t> edgeFaces;     // per neighbour: faces on the edge
   std::vector<int32_t> edgeSides;     // per neighbour: the first two such faces
@@ -144,25 +145,30 @@ void GatherRing(LodMesh& mesh, int32_t u) {
   const size_t nf = vertex.faces.size();
   const size_t nn = vertex.neighbours.size();
 
-  ring.nx.resize(nf);
-  ring.ny.resize(nf);
-  ring.nz.resize(nf);
-  for (size_t i = 0; i < nf; ++i) {
-    const Vec3& n = mesh.triangles[vertex.faces[i]].normal;
+  // Normals by component, padded to a multiple of four with copies of the
+  // first face's normal: the copies change no least or largest dot product,
+  // and the loops below run in whole groups of four.
+  const size_t np = (nf + 3) & ~size_t{3};
+  ring.padded = np;
+  ring.nx.resize(np);
+  ring.ny.resize(np);
+  ring.nz.resize(np);
+  for (size_t i = 0; i < np; ++i) {
+    const Vec3& n = mesh.triangles[vertex.faces[i < nf ? i : 0]].normal;
     ring.nx[i] = n.x;
     ring.ny[i] = n.y;
     ring.nz[i] = n.z;
   }
-  ring.dots.resize(nf * nf);
+  ring.dots.resize(nf * np);
   ring.faceFolds.resize(nf);
   const float* nx = ring.nx.data();
   const float* ny = ring.ny.data();
   const float* nz = ring.nz.data();
   for (size_t i = 0; i < nf; ++i) {
     const float ax = nx[i], ay = ny[i], az = nz[i];
-    float* row = &ring.dots[i * nf];
+    float* row = &ring.dots[i * np];
     int folds = 0;
-    for (size_t j = 0; j < nf; ++j) {
+    for (size_t j = 0; j < np; ++j) {
       float d = ax * nx[j] + ay * ny[j] + az * nz[j];  // as Dot, term by term
       folds |= !(d >= kFoldDot);                       // below the limit, or not a number
       row[j] = d;
@@ -202,6 +208,21 @@ bool IsBorderVertex(const VertexRing& ring) {
   return border;
 }
 
+// The least over i of max(a[i], b[i]), for n a multiple of four, kept in
+// four running values that the compiler can hold in one vector register.
+// Exact in any order, as none of the values is not a number.
+inline float LeastOf(const float* a, const float* b, size_t n) {
+  float l0 = std::max(a[0], b[0]), l1 = std::max(a[1], b[1]);
+  float l2 = std::max(a[2], b[2]), l3 = std::max(a[3], b[3]);
+  for (size_t i = 4; i < n; i += 4) {
+    l0 = std::min(l0, std::max(a[i], b[i]));
+    l1 = std::min(l1, std::max(a[i + 1], b[i + 1]));
+    l2 = std::min(l2, std::max(a[i + 2], b[i + 2]));
+    l3 = std::min(l3, std::max(a[i + 3], b[i + 3]));
+  }
+  return std::min(std::min(l0, l1), std::min(l2, l3));
+}
+
 // Cost of moving u onto its k-th neighbour: the edge length weighted by the
 // curvature, or the fold marker when a face would turn over. Needs
 // GatherRing(u).
@@ -221,14 +242,13 @@ float EdgeCollapseCost(LodMesh& mesh, int32_t u, size_t k) {
   if (nf > 0 && numSides == 0) {
     curvature = 1.0f;  // no face on the edge (not met while faces and neighbours agree)
   } else if (nf > 0) {
-    const float* a = &ring.dots[ring.edgeSides[2 * k] * nf];
-    float least = a[0];
+    const size_t np = ring.padded;
+    const float* a = &ring.dots[ring.edgeSides[2 * k] * np];
+    float least;
     if (numSides == 1) {
-      for (size_t i = 1; i < nf; ++i) least = std::min(least, a[i]);
+      least = LeastOf(a, a, np);
     } else if (numSides == 2) {
-      const float* b = &ring.dots[ring.edgeSides[2 * k + 1] * nf];
-      least = std::max(a[0], b[0]);
-      for (size_t i = 1; i < nf; ++i) least = std::min(least, std::max(a[i], b[i]));
+      least = LeastOf(a, &ring.dots[ring.edgeSides[2 * k + 1] * np], np);
     } else {
       // More than two faces on one edge: gather them all.
       ring.sides.clear();
@@ -237,9 +257,10 @@ float EdgeCollapseCost(LodMesh& mesh, int32_t u, size_t k) {
           ring.sides.push_back(static_cast<int32_t>(s));
         }
       }
+      least = 0.0f;
       for (size_t i = 0; i < nf; ++i) {
-        float largest = ring.dots[ring.sides[0] * nf + i];
-        for (int32_t s : ring.sides) largest = std::max(largest, ring.dots[s * nf + i]);
+        float largest = ring.dots[ring.sides[0] * np + i];
+        for (int32_t s : ring.sides) largest = std::max(largest, ring.dots[s * np + i]);
         least = i == 0 ? largest : std::min(least, largest);
       }
     }
