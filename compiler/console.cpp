@@ -104,7 +104,7 @@ void WriteExactly(FILE* file, const void* buffer, size_t count) {
 bool FileExists(const std::string& path) {
   std::string native = FileSystemPath(path);
   struct stat status;
-  if (stat(native.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return false;
+  if (stat(native.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
   FILE* file = std::fopen(native.c_str(), "rb");
   if (file == nullptr) return false;
   std::fclose(file);

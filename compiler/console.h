@@ -42,7 +42,8 @@ FILE* OpenForReading(const std::string& path);
 void ReadExactly(FILE* file, void* buffer, size_t count);
 void WriteExactly(FILE* file, const void* buffer, size_t count);
 
-// True when the path names a file (not a directory) that opens for reading.
+// True when the path names a regular file (not a directory, pipe or device)
+// that opens for reading.
 bool FileExists(const std::string& path);
 // Modification time in whole seconds, or -1 when the file cannot be examined.
 int32_t FileTime(const std::string& path);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -238,6 +239,14 @@ int Run(int argc, char** argv) {
   ReadOptions(mainModel, secondaryModel, paths);
 
   if (!FileExists(paths.source)) Fatal("File '%s' not found", paths.source.c_str());
+  // A directory, pipe or device where the output belongs is neither read by
+  // the up-to-date check (a pipe would block it) nor replaced by the writer.
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::file_status destination = fs::status(FileSystemPath(paths.destination), error);
+  if (fs::exists(destination) && !fs::is_regular_file(destination)) {
+    Fatal("Error opening %s: not a regular file", paths.destination.c_str());
+  }
   if (!NeedsRebuild(paths)) {
     Verbose(" destination is newer than source, skipping.\n");
     return 0;

@@ -2,10 +2,10 @@
 // file and a settings file; every stage and one writer run on them.
 //
 // Layout of an input: byte 0 selects options (bit 0 -reverse, bit 1 -nolod,
-// bit 2 -loop, bits 3-4 the output: MDS, MD4, base frame), byte 1 the
-// -maxbones value, byte 2 the -scale and -weightthreshold choice, byte 3 the
-// -fps value (0: none); then the skeleton text up to the first "\n%%\n",
-// and the settings text after it.
+// bit 2 -loop, bits 3-4 the output: MDS, MD4, base frame, bit 5 -verbose,
+// bit 6 -ignoreflags), byte 1 the -maxbones value, byte 2 the -scale and
+// -weightthreshold choice, byte 3 the -fps value (0: none); then the skeleton
+// text up to the first "\n%%\n", and the settings text after it.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   args.insert(args.end(), {"-weightthreshold", thresholds[(numbers >> 3) & 7]});
   if (fps > 0) args.insert(args.end(), {"-fps", std::to_string(fps)});
   if (flags & 32) args.push_back("-verbose");
+  if (flags & 64) args.push_back("-ignoreflags");
 
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
