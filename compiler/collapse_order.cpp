@@ -286,9 +286,10 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
   int32_t target = -1;
   for (size_t k = 0; k < vertex.neighbours.size(); ++k) {
     float c = EdgeCollapseCost(mesh, v, k);
-    bool cheaper = c < cost;
-    cost = cheaper ? c : cost;
-    target = cheaper ? vertex.neighbours[k] : target;
+    // Branch-free: the outcome is data, not a pattern to predict.
+    const int32_t keep = -int32_t(!(c < cost));
+    target = (target & keep) | (vertex.neighbours[k] & ~keep);
+    cost = std::min(cost, c);
   }
   vertex.cost = cost;
   vertex.target = target < 0 ? vertex.neighbours[0] : target;
@@ -381,17 +382,29 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
     int32_t face = mesh.vertices[u].faces.back();
     mesh.vertices[u].faces.pop_back();
     LodTriangle& t = mesh.triangles[face];
+    int32_t others[2];  // the corners besides u, in corner order
+    int count = 0;
     for (int32_t& c : t.corners) {
-      if (c == u) c = v;
+      if (c == u) {
+        c = v;
+      } else {
+        others[count++] = c;
+      }
     }
     mesh.vertices[v].faces.push_back(face);
-    for (int32_t c : t.corners) {
+    // u and v stopped being neighbours when their last shared face went.
+    for (int32_t c : others) {
       if (!ShareFace(mesh, u, c)) {
         DropNeighbour(mesh.vertices[u], c);
         DropNeighbour(mesh.vertices[c], u);
       }
     }
-    LinkCorners(mesh, t);
+    // Linking the corners can only add v: the other two corners share this
+    // face and are neighbours already.
+    AppendNeighbour(mesh.vertices[v], others[0]);
+    AppendNeighbour(mesh.vertices[v], others[1]);
+    AppendNeighbour(mesh.vertices[others[0]], v);
+    AppendNeighbour(mesh.vertices[others[1]], v);
     t.normal = FaceNormal(mesh, t);
   }
 
