@@ -49,14 +49,17 @@ struct LodTriangle {
   Vec3 normal;
 };
 
-// The neighbourhood of one vertex as its collapse costs need it.
+// The neighbourhood of one vertex as its collapse costs need it. Scratch of
+// ComputeVertexCost: the arrays only grow, so that a refresh neither
+// allocates nor clears.
 struct VertexRing {
-  std::vector<float> nx, ny, nz;      // per face of the vertex: its normal
+  size_t faceCapacity = 0;            // padded faces the face arrays hold
+  size_t edgeCapacity = 0;            // neighbours the edge arrays hold
+  std::vector<float> normals;         // x row, y row, z row: per face its normal
   std::vector<float> dots;            // faces x padded faces: dot of the normals
-  size_t padded = 0;                  // faces rounded up to a multiple of four
   std::vector<uint8_t> faceFolds;     // per face: some pair with it folds
   std::vector<int32_t> edgeFaces;     // per neighbour: faces on the edge
-  std::vector<int32_t> edgeSides;     // per neighbour: the first two such faces
+  std::vector<int32_t> edgeSides;     // per neighbour: the first and the last such face
   std::vector<uint8_t> edgeFolds;     // per neighbour: the collapse folds
   std::vector<int32_t> sides;         // scratch for edges of three faces or more
 };
@@ -136,163 +139,174 @@ void LinkCorners(LodMesh& mesh, const LodTriangle& t) {
   }
 }
 
-// Gathers what the costs of u's collapses need: the dot products of the
-// normals of every pair of u's faces, which faces take part in a folding
-// pair, and for every neighbour the faces on its edge with u.
-void GatherRing(LodMesh& mesh, int32_t u) {
-  const LodVertex& vertex = mesh.vertices[u];
-  VertexRing& ring = mesh.ring;
-  const size_t nf = vertex.faces.size();
-  const size_t nn = vertex.neighbours.size();
-
-  // Normals by component, padded to a multiple of four with copies of the
-  // first face's normal: the copies change no least or largest dot product,
-  // and the loops below run in whole groups of four.
-  const size_t np = (nf + 3) & ~size_t{3};
-  ring.padded = np;
-  ring.nx.resize(np);
-  ring.ny.resize(np);
-  ring.nz.resize(np);
-  for (size_t i = 0; i < np; ++i) {
-    const Vec3& n = mesh.triangles[vertex.faces[i < nf ? i : 0]].normal;
-    ring.nx[i] = n.x;
-    ring.ny[i] = n.y;
-    ring.nz[i] = n.z;
+void ReserveRing(VertexRing& ring, size_t padded, size_t nn) {
+  if (padded > ring.faceCapacity) {
+    ring.faceCapacity = std::max(padded, 2 * ring.faceCapacity);
+    ring.normals.resize(3 * ring.faceCapacity);
+    ring.dots.resize(ring.faceCapacity * ring.faceCapacity);
+    ring.faceFolds.resize(ring.faceCapacity);
   }
-  ring.dots.resize(nf * np);
-  ring.faceFolds.resize(nf);
-  const float* nx = ring.nx.data();
-  const float* ny = ring.ny.data();
-  const float* nz = ring.nz.data();
-  for (size_t i = 0; i < nf; ++i) {
-    const float ax = nx[i], ay = ny[i], az = nz[i];
-    float* row = &ring.dots[i * np];
-    int folds = 0;
-    for (size_t j = 0; j < np; ++j) {
-      float d = ax * nx[j] + ay * ny[j] + az * nz[j];  // as Dot, term by term
-      folds |= !(d >= kFoldDot);                       // below the limit, or not a number
-      row[j] = d;
-    }
-    ring.faceFolds[i] = static_cast<uint8_t>(folds);
+  if (nn > ring.edgeCapacity) {
+    ring.edgeCapacity = std::max(nn, 2 * ring.edgeCapacity);
+    ring.edgeFaces.resize(ring.edgeCapacity);
+    ring.edgeSides.resize(2 * ring.edgeCapacity);
+    ring.edgeFolds.resize(ring.edgeCapacity);
   }
-
-  ring.edgeFaces.resize(nn);
-  ring.edgeFolds.resize(nn);
-  ring.edgeSides.resize(2 * nn);
-  for (size_t k = 0; k < nn; ++k) {
-    mesh.slot[vertex.neighbours[k]] = static_cast<int32_t>(k);
-    ring.edgeFaces[k] = 0;
-    ring.edgeFolds[k] = 0;
-  }
-  for (size_t s = 0; s < nf; ++s) {
-    // The two corners other than u, without branches.
-    const int32_t* c = mesh.triangles[vertex.faces[s]].corners;
-    const int32_t c0 = c[0], c1 = c[1], c2 = c[2];
-    const int32_t others[2] = {c0 ^ ((c0 ^ c1) & -int32_t(c0 == u)), c2 ^ ((c2 ^ c1) & -int32_t(c2 == u))};
-    for (int32_t q : others) {
-      int32_t k = mesh.slot[q];
-      int32_t count = ring.edgeFaces[k]++;
-      ring.edgeSides[2 * k + (count > 0)] = static_cast<int32_t>(s);  // first two only
-      ring.edgeFolds[k] |= ring.faceFolds[s];
-    }
-  }
-  for (int32_t w : vertex.neighbours) mesh.slot[w] = -1;
 }
 
-// True when some edge of the gathered vertex belongs to exactly one of its
-// faces. Every corner of its faces is one of its neighbours, so counting the
-// faces on each neighbour's edge covers them all.
-bool IsBorderVertex(const VertexRing& ring) {
-  bool border = false;
-  for (int32_t count : ring.edgeFaces) border |= count == 1;
-  return border;
-}
-
-// The least over i of max(a[i], b[i]), for n a multiple of four, kept in
-// four running values that the compiler can hold in one vector register.
-// Exact in any order, as none of the values is not a number.
+// The least over i of max(a[i], b[i]), for n a multiple of four and at
+// least four, kept in four running values that the compiler can hold in one
+// vector register. Exact in any order, as none of the values is not a number.
 inline float LeastOf(const float* a, const float* b, size_t n) {
-  float l0 = std::max(a[0], b[0]), l1 = std::max(a[1], b[1]);
-  float l2 = std::max(a[2], b[2]), l3 = std::max(a[3], b[3]);
+  float least[4];
+  for (int q = 0; q < 4; ++q) least[q] = std::max(a[q], b[q]);
   for (size_t i = 4; i < n; i += 4) {
-    l0 = std::min(l0, std::max(a[i], b[i]));
-    l1 = std::min(l1, std::max(a[i + 1], b[i + 1]));
-    l2 = std::min(l2, std::max(a[i + 2], b[i + 2]));
-    l3 = std::min(l3, std::max(a[i + 3], b[i + 3]));
+    for (int q = 0; q < 4; ++q) least[q] = std::min(least[q], std::max(a[i + q], b[i + q]));
   }
-  return std::min(std::min(l0, l1), std::min(l2, l3));
+  return std::min(std::min(least[0], least[1]), std::min(least[2], least[3]));
 }
 
-// Cost of moving u onto its k-th neighbour: the edge length weighted by the
-// curvature, or the fold marker when a face would turn over. Needs
-// GatherRing(u).
-//
-// The curvature is the largest over u's faces i of min(1, the least over
-// the faces s on the edge of (1 - dot(i, s)) * 0.5). As (1 - d) * 0.5 falls
-// as d grows, also after rounding, that equals min(1, (1 - D) * 0.5) with D
-// the least over i of the largest dot(i, s) over s; clamped below by 0.
-float EdgeCollapseCost(LodMesh& mesh, int32_t u, size_t k) {
-  const LodVertex& from = mesh.vertices[u];
-  VertexRing& ring = mesh.ring;
-  if (ring.edgeFolds[k]) return kFoldCost;
-  float length = Distance(from.position, mesh.vertices[from.neighbours[k]].position);
-  const size_t nf = from.faces.size();
-  const int32_t numSides = ring.edgeFaces[k];
-  float curvature = 0.0f;
-  if (nf > 0 && numSides == 0) {
-    curvature = 1.0f;  // no face on the edge (not met while faces and neighbours agree)
-  } else if (nf > 0) {
-    const size_t np = ring.padded;
-    const float* a = &ring.dots[ring.edgeSides[2 * k] * np];
-    float least;
-    if (numSides == 1) {
-      least = LeastOf(a, a, np);
-    } else if (numSides == 2) {
-      least = LeastOf(a, &ring.dots[ring.edgeSides[2 * k + 1] * np], np);
-    } else {
-      // More than two faces on one edge: gather them all.
-      ring.sides.clear();
-      for (size_t s = 0; s < nf; ++s) {
-        if (HasCorner(mesh.triangles[from.faces[s]], from.neighbours[k])) {
-          ring.sides.push_back(static_cast<int32_t>(s));
-        }
-      }
-      least = 0.0f;
-      for (size_t i = 0; i < nf; ++i) {
-        float largest = ring.dots[ring.sides[0] * np + i];
-        for (int32_t s : ring.sides) largest = std::max(largest, ring.dots[s * np + i]);
-        least = i == 0 ? largest : std::min(least, largest);
-      }
-    }
-    curvature = std::max(0.0f, std::min(1.0f, (1.0f - least) * kCurvatureScale));
+// The same for an edge with three faces or more: the least over u's faces of
+// the largest dot product with a face on the edge to neighbour w.
+float LeastOfMany(const LodMesh& mesh, const LodVertex& u, int32_t w, size_t np) {
+  const VertexRing& ring = mesh.ring;
+  std::vector<int32_t>& sides = const_cast<std::vector<int32_t>&>(ring.sides);
+  sides.clear();
+  for (size_t s = 0; s < u.faces.size(); ++s) {
+    if (HasCorner(mesh.triangles[u.faces[s]], w)) sides.push_back(static_cast<int32_t>(s));
   }
-  return (from.border ? kBorderPenalty : 0.0f) + curvature * length;
+  float least = 0.0f;
+  for (size_t i = 0; i < u.faces.size(); ++i) {
+    float largest = ring.dots[sides[0] * np + i];
+    for (int32_t s : sides) largest = std::max(largest, ring.dots[s * np + i]);
+    least = i == 0 ? largest : std::min(least, largest);
+  }
+  return least;
 }
 
 // The border flag and cheapest collapse of v, the earlier neighbour among
 // equal costs. When every collapse costs 1000000 or more (or is not a
 // number) the vertex still collapses onto its first neighbour, so that no
 // vertex leaves with faces.
+//
+// The costs come from v's ring: the dot products of the normals of every
+// pair of v's faces, which faces take part in a folding pair, and for every
+// neighbour the faces on its edge with v. The border flag falls out of the
+// same count: every corner of v's faces is one of its neighbours, so an edge
+// of a single face shows as a neighbour with one face on its edge.
+//
+// The curvature of moving v onto neighbour w is the largest over v's faces
+// i of min(1, the least over the faces s on the edge of (1 - dot(i, s)) *
+// 0.5). As (1 - d) * 0.5 falls as d grows, also after rounding, that equals
+// min(1, (1 - D) * 0.5) with D the least over i of the largest dot(i, s)
+// over s; clamped below by 0. The dot products are symmetric (the same
+// products summed in the same order), so row s of the table serves as
+// column s.
 void ComputeVertexCost(LodMesh& mesh, int32_t v) {
   LodVertex& vertex = mesh.vertices[v];
-  GatherRing(mesh, v);
-  vertex.border = IsBorderVertex(mesh.ring);
+  const size_t nf = vertex.faces.size();
+  const size_t nn = vertex.neighbours.size();
   vertex.target = -1;
-  if (vertex.neighbours.empty()) {
+  if (nn == 0) {
+    vertex.border = false;
     vertex.cost = kIsolatedCost;
     return;
   }
+  VertexRing& ring = mesh.ring;
+  // Normals by component, padded to a multiple of four with copies of the
+  // first face's normal: the copies change no least or largest dot product,
+  // and the loops below run in whole groups of four.
+  const size_t np = (nf + 3) & ~size_t{3};
+  ReserveRing(ring, np, nn);
+  const int32_t* faces = vertex.faces.data();
+  const int32_t* neighbours = vertex.neighbours.data();
+  float* nx = ring.normals.data();
+  float* ny = nx + ring.faceCapacity;
+  float* nz = ny + ring.faceCapacity;
+  for (size_t i = 0; i < np; ++i) {
+    const Vec3& n = mesh.triangles[faces[i < nf ? i : 0]].normal;
+    nx[i] = n.x;
+    ny[i] = n.y;
+    nz[i] = n.z;
+  }
+  float* dots = ring.dots.data();
+  uint8_t* faceFolds = ring.faceFolds.data();
+  // Four columns at a time, in a shape the compiler turns into vector code.
+  for (size_t i = 0; i < nf; ++i) {
+    const float ax = nx[i], ay = ny[i], az = nz[i];
+    float* row = dots + i * np;
+    int32_t keeps[4] = {-1, -1, -1, -1};  // no dot below the limit or not a number
+    for (size_t j = 0; j < np; j += 4) {
+      float d[4];
+      for (int q = 0; q < 4; ++q) d[q] = ax * nx[j + q] + ay * ny[j + q] + az * nz[j + q];  // as Dot
+      for (int q = 0; q < 4; ++q) keeps[q] &= -int32_t(d[q] >= kFoldDot);
+      for (int q = 0; q < 4; ++q) row[j + q] = d[q];
+    }
+    faceFolds[i] = !(keeps[0] & keeps[1] & keeps[2] & keeps[3]);
+  }
+
+  int32_t* edgeFaces = ring.edgeFaces.data();
+  int32_t* edgeSides = ring.edgeSides.data();
+  uint8_t* edgeFolds = ring.edgeFolds.data();
+  int32_t* slot = mesh.slot.data();
+  for (size_t k = 0; k < nn; ++k) {
+    slot[neighbours[k]] = static_cast<int32_t>(k);
+    edgeFaces[k] = 0;
+    edgeFolds[k] = 0;
+  }
+  for (size_t s = 0; s < nf; ++s) {
+    // The two corners other than v, without branches.
+    const int32_t* c = mesh.triangles[faces[s]].corners;
+    const int32_t c0 = c[0], c1 = c[1], c2 = c[2];
+    const int32_t others[2] = {c0 ^ ((c0 ^ c1) & -int32_t(c0 == v)), c2 ^ ((c2 ^ c1) & -int32_t(c2 == v))};
+    for (int32_t q : others) {
+      const int32_t k = slot[q];
+      const int32_t count = edgeFaces[k]++;
+      // The first face fills both places, a second one the last place, so
+      // that an edge of one face reads as a pair of the same face.
+      edgeSides[2 * k + 1] = static_cast<int32_t>(s);
+      edgeSides[2 * k + (count > 0)] = static_cast<int32_t>(s);
+      edgeFolds[k] |= faceFolds[s];
+    }
+  }
+  bool border = false;
+  for (size_t k = 0; k < nn; ++k) {
+    slot[neighbours[k]] = -1;
+    border |= edgeFaces[k] == 1;
+  }
+  vertex.border = border;
+
+  const float penalty = border ? kBorderPenalty : 0.0f;
+  const Vec3 from = vertex.position;
   float cost = kNoCollapseCost;
   int32_t target = -1;
-  for (size_t k = 0; k < vertex.neighbours.size(); ++k) {
-    float c = EdgeCollapseCost(mesh, v, k);
+  for (size_t k = 0; k < nn; ++k) {
+    const int32_t w = neighbours[k];
+    float c = kFoldCost;
+    if (!edgeFolds[k]) {
+      const float length = Distance(from, mesh.vertices[w].position);
+      float curvature = 0.0f;
+      if (nf > 0) {
+        const int32_t numSides = edgeFaces[k];
+        float least;
+        if (numSides > 0 && numSides <= 2) {
+          least = LeastOf(dots + edgeSides[2 * k] * np, dots + edgeSides[2 * k + 1] * np, np);
+        } else if (numSides > 2) {
+          least = LeastOfMany(mesh, vertex, w, np);
+        } else {
+          least = -1.0f;  // no face on the edge: full curvature (not met while faces and neighbours agree)
+        }
+        curvature = std::max(0.0f, std::min(1.0f, (1.0f - least) * kCurvatureScale));
+      }
+      c = penalty + curvature * length;
+    }
     // Branch-free: the outcome is data, not a pattern to predict.
     const int32_t keep = -int32_t(!(c < cost));
-    target = (target & keep) | (vertex.neighbours[k] & ~keep);
+    target = (target & keep) | (w & ~keep);
     cost = std::min(cost, c);
   }
   vertex.cost = cost;
-  vertex.target = target < 0 ? vertex.neighbours[0] : target;
+  vertex.target = target < 0 ? neighbours[0] : target;
 }
 
 // Files v where its cost and border flag put it: among the isolated
