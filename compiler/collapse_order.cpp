@@ -77,6 +77,9 @@ struct LodMesh {
   VertexRing ring;                        // scratch of ComputeVertexCost
   std::vector<int32_t> slot;              // per vertex: place among the gathered
                                           // vertex's neighbours, else -1
+  std::vector<int32_t> mark;              // per vertex: the stamp of the collapse
+                                          // that last marked it as the target's neighbour
+  int32_t stamp = 0;
 };
 
 // VectorLength(Subtract(b, a)) for the inner loops, inlined: the same
@@ -366,11 +369,8 @@ void DeleteTriangle(LodMesh& mesh, int32_t face) {
 
 void RemoveVertex(LodMesh& mesh, int32_t u) {
   LodVertex& vertex = mesh.vertices[u];
-  while (!vertex.neighbours.empty()) {
-    int32_t first = vertex.neighbours.front();
-    DropNeighbour(mesh.vertices[first], u);
-    vertex.neighbours.erase(vertex.neighbours.begin());
-  }
+  for (int32_t w : vertex.neighbours) DropNeighbour(mesh.vertices[w], u);
+  vertex.neighbours.clear();
   vertex.live = false;
   --mesh.liveCount;
   mesh.preferred.Remove(u);
@@ -385,13 +385,21 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
     RemoveVertex(mesh, u);
     return;
   }
-  mesh.formerNeighbours = mesh.vertices[u].neighbours;
+  {
+    const std::vector<int32_t>& neighbours = mesh.vertices[u].neighbours;
+    mesh.formerNeighbours.resize(neighbours.size());
+    for (size_t k = 0; k < neighbours.size(); ++k) mesh.formerNeighbours[k] = neighbours[k];
+  }
 
   std::vector<int32_t>& faces = mesh.vertices[u].faces;
   for (size_t i = faces.size(); i-- > 0;) {
     if (HasCorner(mesh.triangles[faces[i]], v)) DeleteTriangle(mesh, faces[i]);
   }
 
+  // Marks v's neighbours with a stamp of this collapse, to be extended as v
+  // gains more.
+  const int32_t stamp = ++mesh.stamp;
+  for (int32_t w : mesh.vertices[v].neighbours) mesh.mark[w] = stamp;
   while (!mesh.vertices[u].faces.empty()) {
     int32_t face = mesh.vertices[u].faces.back();
     mesh.vertices[u].faces.pop_back();
@@ -406,19 +414,18 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
       }
     }
     mesh.vertices[v].faces.push_back(face);
-    // u and v stopped being neighbours when their last shared face went.
+    // Linking the corners can only add v: the other two corners share this
+    // face and are neighbours already. The corners keep u as a neighbour
+    // until u is removed below: dropping it there rather than here leaves
+    // the order of their other neighbours, and where v joins, the same.
+    // Neighbourship goes both ways, so v's marks tell both appends.
     for (int32_t c : others) {
-      if (!ShareFace(mesh, u, c)) {
-        DropNeighbour(mesh.vertices[u], c);
-        DropNeighbour(mesh.vertices[c], u);
+      if (mesh.mark[c] != stamp) {
+        mesh.mark[c] = stamp;
+        mesh.vertices[v].neighbours.push_back(c);
+        mesh.vertices[c].neighbours.push_back(v);
       }
     }
-    // Linking the corners can only add v: the other two corners share this
-    // face and are neighbours already.
-    AppendNeighbour(mesh.vertices[v], others[0]);
-    AppendNeighbour(mesh.vertices[v], others[1]);
-    AppendNeighbour(mesh.vertices[others[0]], v);
-    AppendNeighbour(mesh.vertices[others[1]], v);
     t.normal = FaceNormal(mesh, t);
   }
 
@@ -439,6 +446,7 @@ CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
   for (int32_t i = 0; i < n; ++i) mesh.vertices[i].position = positions[i];
   mesh.liveCount = n;
   mesh.slot.assign(n, -1);
+  mesh.mark.assign(n, -1);
 
   // Room for every vertex's faces and neighbours, with some to spare for
   // the faces that collapses bring.
