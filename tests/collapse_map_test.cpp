@@ -200,8 +200,8 @@ TEST_F(CollapseMap, AgreesWithTheStraightforwardForm) {
   }
 }
 
-// Random inserts, re-keyings and removals, with equal costs, checked against
-// an ordered set after every step.
+// Random inserts, re-keyings and removals, with equal costs, negative ones
+// and zeros of both signs, checked against an ordered set after every step.
 TEST_F(CollapseMap, CostHeapKeepsTheLeastFirst) {
   const int32_t n = 16;
   CostHeap heap;
@@ -215,7 +215,8 @@ TEST_F(CollapseMap, CostHeapKeepsTheLeastFirst) {
     if (random() % 3 == 0) {
       heap.Remove(v);
     } else {
-      key[v] = float(random() % 24);
+      key[v] = float(int(random() % 24) - 8);
+      if (key[v] == 0.0f && random() % 2) key[v] = -0.0f;
       heap.Set(v, key[v]);
       expected.insert({key[v], v});
     }
