@@ -157,16 +157,28 @@ void ReserveRing(VertexRing& ring, size_t padded, size_t nn) {
   }
 }
 
-// The least over i of max(a[i], b[i]), for n a multiple of four and at
-// least four, kept in four running values that the compiler can hold in one
-// vector register. Exact in any order, as none of the values is not a number.
+// Larger and smaller of two numbers that are not NaN, in the form the
+// compiler maps to vector instructions. Of two zeros of different sign
+// either may come back, which changes no curvature: 1 - d is the same for
+// both.
+inline float Larger(float a, float b) { return a > b ? a : b; }
+inline float Smaller(float a, float b) { return a < b ? a : b; }
+
+// The least over i < 8 of max(a[i], b[i]). Kept out of line: on its own
+// the compiler makes vector code of it. None of the values is not a number.
+[[gnu::noinline]] float LeastOfEight(const float* a, const float* b) {
+  float m[8];
+  for (int q = 0; q < 8; ++q) m[q] = Larger(a[q], b[q]);
+  float l[4];
+  for (int q = 0; q < 4; ++q) l[q] = Smaller(m[q], m[q + 4]);
+  return Smaller(Smaller(l[0], l[2]), Smaller(l[1], l[3]));
+}
+
+// The same over i < n, n a multiple of eight.
 inline float LeastOf(const float* a, const float* b, size_t n) {
-  float least[4];
-  for (int q = 0; q < 4; ++q) least[q] = std::max(a[q], b[q]);
-  for (size_t i = 4; i < n; i += 4) {
-    for (int q = 0; q < 4; ++q) least[q] = std::min(least[q], std::max(a[i + q], b[i + q]));
-  }
-  return std::min(std::min(least[0], least[1]), std::min(least[2], least[3]));
+  float least = LeastOfEight(a, b);
+  for (size_t i = 8; i < n; i += 8) least = Smaller(least, LeastOfEight(a + i, b + i));
+  return least;
 }
 
 // The same for an edge with three faces or more: the least over u's faces of
@@ -216,10 +228,10 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
     return;
   }
   VertexRing& ring = mesh.ring;
-  // Normals by component, padded to a multiple of four with copies of the
+  // Normals by component, padded to a multiple of eight with copies of the
   // first face's normal: the copies change no least or largest dot product,
-  // and the loops below run in whole groups of four.
-  const size_t np = (nf + 3) & ~size_t{3};
+  // and the loops below run in whole groups.
+  const size_t np = (nf + 7) & ~size_t{7};
   ReserveRing(ring, np, nn);
   const int32_t* faces = vertex.faces.data();
   const int32_t* neighbours = vertex.neighbours.data();
