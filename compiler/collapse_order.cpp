@@ -98,8 +98,12 @@ Vec3 FaceNormal(const LodMesh& mesh, const LodTriangle& t) {
   const Vec3& p0 = mesh.vertices[t.corners[0]].position;
   const Vec3& p1 = mesh.vertices[t.corners[1]].position;
   const Vec3& p2 = mesh.vertices[t.corners[2]].position;
-  Vec3 n = Cross(Subtract(p1, p0), Subtract(p2, p1));
-  float length = VectorLength(n);
+  // Cross(Subtract(p1, p0), Subtract(p2, p1)) and its length, inlined: the
+  // same operations in the same order as the shared helpers.
+  const Vec3 a{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
+  const Vec3 b{p2.x - p1.x, p2.y - p1.y, p2.z - p1.z};
+  Vec3 n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+  const float length = static_cast<float>(std::sqrt(static_cast<double>(n.x * n.x + n.y * n.y + n.z * n.z)));
   if (length != 0.0f) n = {n.x / length, n.y / length, n.z / length};
   return n;
 }
@@ -246,18 +250,20 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
   }
   float* dots = ring.dots.data();
   uint8_t* faceFolds = ring.faceFolds.data();
-  // Four columns at a time, in a shape the compiler turns into vector code.
+  // Eight columns at a time, in a shape the compiler turns into vector code.
   for (size_t i = 0; i < nf; ++i) {
     const float ax = nx[i], ay = ny[i], az = nz[i];
     float* row = dots + i * np;
-    int32_t keeps[4] = {-1, -1, -1, -1};  // no dot below the limit or not a number
-    for (size_t j = 0; j < np; j += 4) {
-      float d[4];
-      for (int q = 0; q < 4; ++q) d[q] = ax * nx[j + q] + ay * ny[j + q] + az * nz[j + q];  // as Dot
-      for (int q = 0; q < 4; ++q) keeps[q] &= -int32_t(d[q] >= kFoldDot);
-      for (int q = 0; q < 4; ++q) row[j + q] = d[q];
+    int32_t keeps[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // no dot below the limit or not a number
+    for (size_t j = 0; j < np; j += 8) {
+      float d[8];
+      for (int q = 0; q < 8; ++q) d[q] = ax * nx[j + q] + ay * ny[j + q] + az * nz[j + q];  // as Dot
+      for (int q = 0; q < 8; ++q) keeps[q] &= -int32_t(d[q] >= kFoldDot);
+      for (int q = 0; q < 8; ++q) row[j + q] = d[q];
     }
-    faceFolds[i] = !(keeps[0] & keeps[1] & keeps[2] & keeps[3]);
+    int32_t keep = -1;
+    for (int q = 0; q < 8; ++q) keep &= keeps[q];
+    faceFolds[i] = !keep;
   }
 
   int32_t* edgeFaces = ring.edgeFaces.data();
