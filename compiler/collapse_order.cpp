@@ -60,7 +60,6 @@ struct VertexRing {
   std::vector<uint8_t> faceFolds;     // per face: some pair with it folds
   std::vector<int32_t> edgeFaces;     // per neighbour: faces on the edge
   std::vector<int32_t> edgeSides;     // per neighbour: the first and the last such face
-  std::vector<uint8_t> edgeFolds;     // per neighbour: the collapse folds
   std::vector<int32_t> sides;         // scratch for edges of three faces or more
 };
 
@@ -157,7 +156,6 @@ void ReserveRing(VertexRing& ring, size_t padded, size_t nn) {
     ring.edgeCapacity = std::max(nn, 2 * ring.edgeCapacity);
     ring.edgeFaces.resize(ring.edgeCapacity);
     ring.edgeSides.resize(2 * ring.edgeCapacity);
-    ring.edgeFolds.resize(ring.edgeCapacity);
   }
 }
 
@@ -185,22 +183,33 @@ inline float LeastOf(const float* a, const float* b, size_t n) {
   return least;
 }
 
-// The same for an edge with three faces or more: the least over u's faces of
-// the largest dot product with a face on the edge to neighbour w.
-float LeastOfMany(const LodMesh& mesh, const LodVertex& u, int32_t w, size_t np) {
-  const VertexRing& ring = mesh.ring;
-  std::vector<int32_t>& sides = const_cast<std::vector<int32_t>&>(ring.sides);
+// Cost of moving u onto its neighbour w when the edge between them has no
+// face or three faces and more (input that is not a closed or open
+// surface): the fold test and the curvature over all faces on the edge.
+// Needs the gathered ring of u.
+float UnusualEdgeCost(LodMesh& mesh, const LodVertex& u, int32_t w, size_t np, float penalty) {
+  const float* dots = mesh.ring.dots.data();
+  const uint8_t* faceFolds = mesh.ring.faceFolds.data();
+  std::vector<int32_t>& sides = mesh.ring.sides;
   sides.clear();
   for (size_t s = 0; s < u.faces.size(); ++s) {
-    if (HasCorner(mesh.triangles[u.faces[s]], w)) sides.push_back(static_cast<int32_t>(s));
+    if (!HasCorner(mesh.triangles[u.faces[s]], w)) continue;
+    if (faceFolds[s]) return kFoldCost;
+    sides.push_back(static_cast<int32_t>(s));
   }
-  float least = 0.0f;
-  for (size_t i = 0; i < u.faces.size(); ++i) {
-    float largest = ring.dots[sides[0] * np + i];
-    for (int32_t s : sides) largest = std::max(largest, ring.dots[s * np + i]);
-    least = i == 0 ? largest : std::min(least, largest);
+  float curvature = 0.0f;
+  if (!u.faces.empty() && sides.empty()) {
+    curvature = 1.0f;  // not met while faces and neighbours agree
+  } else if (!u.faces.empty()) {
+    float least = 0.0f;
+    for (size_t i = 0; i < u.faces.size(); ++i) {
+      float largest = dots[sides[0] * np + i];
+      for (int32_t s : sides) largest = std::max(largest, dots[s * np + i]);
+      least = i == 0 ? largest : std::min(least, largest);
+    }
+    curvature = std::max(0.0f, std::min(1.0f, (1.0f - least) * kCurvatureScale));
   }
-  return least;
+  return penalty + curvature * Distance(u.position, mesh.vertices[w].position);
 }
 
 // The border flag and cheapest collapse of v, the earlier neighbour among
@@ -239,17 +248,47 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
   ReserveRing(ring, np, nn);
   const int32_t* faces = vertex.faces.data();
   const int32_t* neighbours = vertex.neighbours.data();
+  const LodTriangle* triangles = mesh.triangles.data();
   float* nx = ring.normals.data();
   float* ny = nx + ring.faceCapacity;
   float* nz = ny + ring.faceCapacity;
-  for (size_t i = 0; i < np; ++i) {
-    const Vec3& n = mesh.triangles[faces[i < nf ? i : 0]].normal;
-    nx[i] = n.x;
-    ny[i] = n.y;
-    nz[i] = n.z;
-  }
   float* dots = ring.dots.data();
   uint8_t* faceFolds = ring.faceFolds.data();
+  int32_t* edgeFaces = ring.edgeFaces.data();
+  int32_t* edgeSides = ring.edgeSides.data();
+  int32_t* slot = mesh.slot.data();
+
+  for (size_t k = 0; k < nn; ++k) {
+    slot[neighbours[k]] = static_cast<int32_t>(k);
+    edgeFaces[k] = 0;
+  }
+  if (nf > 0) {
+    const Vec3 first = triangles[faces[0]].normal;
+    for (size_t q = np - 8; q < np; ++q) {
+      nx[q] = first.x;
+      ny[q] = first.y;
+      nz[q] = first.z;
+    }
+  }
+  // The normals, and for every face the two edges it lies on: the two
+  // corners other than v, picked without branches. An edge's first face
+  // fills both of its places, a second one the last place, so that an edge
+  // of one face reads as a pair of the same face.
+  for (size_t s = 0; s < nf; ++s) {
+    const LodTriangle& t = triangles[faces[s]];
+    nx[s] = t.normal.x;
+    ny[s] = t.normal.y;
+    nz[s] = t.normal.z;
+    const int32_t c0 = t.corners[0], c1 = t.corners[1], c2 = t.corners[2];
+    const int32_t others[2] = {c0 ^ ((c0 ^ c1) & -int32_t(c0 == v)), c2 ^ ((c2 ^ c1) & -int32_t(c2 == v))};
+    for (int32_t q : others) {
+      const int32_t k = slot[q];
+      const int32_t count = edgeFaces[k]++;
+      edgeSides[2 * k + 1] = static_cast<int32_t>(s);
+      edgeSides[2 * k + (count > 0)] = static_cast<int32_t>(s);
+    }
+  }
+
   // Eight columns at a time, in a shape the compiler turns into vector code.
   for (size_t i = 0; i < nf; ++i) {
     const float ax = nx[i], ay = ny[i], az = nz[i];
@@ -266,30 +305,6 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
     faceFolds[i] = !keep;
   }
 
-  int32_t* edgeFaces = ring.edgeFaces.data();
-  int32_t* edgeSides = ring.edgeSides.data();
-  uint8_t* edgeFolds = ring.edgeFolds.data();
-  int32_t* slot = mesh.slot.data();
-  for (size_t k = 0; k < nn; ++k) {
-    slot[neighbours[k]] = static_cast<int32_t>(k);
-    edgeFaces[k] = 0;
-    edgeFolds[k] = 0;
-  }
-  for (size_t s = 0; s < nf; ++s) {
-    // The two corners other than v, without branches.
-    const int32_t* c = mesh.triangles[faces[s]].corners;
-    const int32_t c0 = c[0], c1 = c[1], c2 = c[2];
-    const int32_t others[2] = {c0 ^ ((c0 ^ c1) & -int32_t(c0 == v)), c2 ^ ((c2 ^ c1) & -int32_t(c2 == v))};
-    for (int32_t q : others) {
-      const int32_t k = slot[q];
-      const int32_t count = edgeFaces[k]++;
-      // The first face fills both places, a second one the last place, so
-      // that an edge of one face reads as a pair of the same face.
-      edgeSides[2 * k + 1] = static_cast<int32_t>(s);
-      edgeSides[2 * k + (count > 0)] = static_cast<int32_t>(s);
-      edgeFolds[k] |= faceFolds[s];
-    }
-  }
   bool border = false;
   for (size_t k = 0; k < nn; ++k) {
     slot[neighbours[k]] = -1;
@@ -303,23 +318,20 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
   int32_t target = -1;
   for (size_t k = 0; k < nn; ++k) {
     const int32_t w = neighbours[k];
-    float c = kFoldCost;
-    if (!edgeFolds[k]) {
-      const float length = Distance(from, mesh.vertices[w].position);
-      float curvature = 0.0f;
-      if (nf > 0) {
-        const int32_t numSides = edgeFaces[k];
-        float least;
-        if (numSides > 0 && numSides <= 2) {
-          least = LeastOf(dots + edgeSides[2 * k] * np, dots + edgeSides[2 * k + 1] * np, np);
-        } else if (numSides > 2) {
-          least = LeastOfMany(mesh, vertex, w, np);
-        } else {
-          least = -1.0f;  // no face on the edge: full curvature (not met while faces and neighbours agree)
-        }
-        curvature = std::max(0.0f, std::min(1.0f, (1.0f - least) * kCurvatureScale));
+    float c;
+    if (static_cast<uint32_t>(edgeFaces[k]) - 1u < 2u) {
+      // One or two faces on the edge, both places naming them. The collapse
+      // folds when one of them takes part in a folding pair.
+      const int32_t s0 = edgeSides[2 * k], s1 = edgeSides[2 * k + 1];
+      if (faceFolds[s0] | faceFolds[s1]) {
+        c = kFoldCost;
+      } else {
+        const float least = LeastOf(dots + s0 * np, dots + s1 * np, np);
+        const float curvature = std::max(0.0f, std::min(1.0f, (1.0f - least) * kCurvatureScale));
+        c = penalty + curvature * Distance(from, mesh.vertices[w].position);
       }
-      c = penalty + curvature * length;
+    } else {
+      c = UnusualEdgeCost(mesh, vertex, w, np, penalty);
     }
     // Branch-free: the outcome is data, not a pattern to predict.
     const int32_t keep = -int32_t(!(c < cost));
