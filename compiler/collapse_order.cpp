@@ -293,16 +293,14 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
   for (size_t i = 0; i < nf; ++i) {
     const float ax = nx[i], ay = ny[i], az = nz[i];
     float* row = dots + i * np;
-    int32_t keeps[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // no dot below the limit or not a number
+    int32_t keeps[4] = {-1, -1, -1, -1};  // no dot below the limit or not a number
     for (size_t j = 0; j < np; j += 8) {
       float d[8];
       for (int q = 0; q < 8; ++q) d[q] = ax * nx[j + q] + ay * ny[j + q] + az * nz[j + q];  // as Dot
-      for (int q = 0; q < 8; ++q) keeps[q] &= -int32_t(d[q] >= kFoldDot);
+      for (int q = 0; q < 4; ++q) keeps[q] &= -int32_t(d[q] >= kFoldDot) & -int32_t(d[q + 4] >= kFoldDot);
       for (int q = 0; q < 8; ++q) row[j + q] = d[q];
     }
-    int32_t keep = -1;
-    for (int q = 0; q < 8; ++q) keep &= keeps[q];
-    faceFolds[i] = !keep;
+    faceFolds[i] = !(keeps[0] & keeps[1] & keeps[2] & keeps[3]);
   }
 
   bool border = false;
