@@ -143,6 +143,19 @@ std::vector<std::pair<std::string, LodTestMesh>> AgreementMeshes() {
   add("sharp ridges", MakeGrid(8, 8, [](int x, int y) { return float((x + y) % 2) * 1.5f; }));
   add("sphere", MakeSphere(6, 10, 0.0f));
   add("bumpy sphere", MakeSphere(10, 16, 0.15f));
+  // A bumpy fan of 26 faces around the one vertex off the border: which of
+  // its edges is cheapest depends on every one of the faces.
+  for (int turn = 1; turn <= 2; ++turn) {
+    LodTestMesh fan{{{0, 0, 0.25f}}, {}};
+    for (int i = 0; i < 26; ++i) {
+      const float angle = 6.2831853f * float(i) / 26.0f;
+      const float radius = 1.0f + 0.3f * std::sin(float(3 * i + turn));
+      const float height = 0.12f * std::cos(float(5 * i + turn));
+      fan.positions.push_back({radius * std::cos(angle), radius * std::sin(angle), height});
+      fan.triangles.push_back({0, 1 + i, 1 + (i + 1) % 26});
+    }
+    add("fan of 26 faces " + std::to_string(turn), fan);
+  }
   add("open tube", MakeTube(6, 9));
   add("huge bumpy grid", Scaled(MakeGrid(6, 6, [](int x, int y) { return float((x * 7 + y * 3) % 4) * 0.3f; }),
                                 1e8f));
