@@ -26,15 +26,6 @@ class BaseFrameWriterTest : public CompilerTest {
   }
 };
 
-int AddTriangleSurface(SkeletalModel& model, const char* name, int bone = 0) {
-  int a = AddVertex(model, {0, 0, 0}, bone);
-  int b = AddVertex(model, {1, 0, 0}, bone);
-  int c = AddVertex(model, {0, 2, 0}, bone);
-  int s = AddSurface(model, name, model.numSurfaces);
-  AddSurfaceTriangle(model, s, a, b, c);
-  return s;
-}
-
 TEST_F(BaseFrameWriterTest, WritesBonesAndSelectedSurfaces) {
   gSettings.originName = "origin";
   SkeletalModel model = MakeModel(3, 1);

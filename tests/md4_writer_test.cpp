@@ -26,15 +26,6 @@ class Md4WriterTest : public CompilerTest {
   Md4File WriteAndRead(SkeletalModel& model) { return WriteAndRead(model, Dir() + "/model.md4"); }
 };
 
-int AddTriangleSurface(SkeletalModel& model, const char* name, int boneA, int boneB, int boneC) {
-  int a = AddVertex(model, {0, 0, 0}, boneA);
-  int b = AddVertex(model, {1, 0, 0}, boneB);
-  int c = AddVertex(model, {0, 2, 0}, boneC);
-  int s = AddSurface(model, name, model.numSurfaces);
-  AddSurfaceTriangle(model, s, a, b, c);
-  return s;
-}
-
 TEST_F(Md4WriterTest, WritesFramesAndSurfaces) {
   SkeletalModel model = MakeModel(8, 2);
   model.frames[1].boneTransforms[3].origin = {1, 2, 3};

@@ -27,17 +27,6 @@ class MdsWriterTest : public CompilerTest {
   MdsFile WriteAndRead(SkeletalModel& model) { return WriteAndRead(model, Dir() + "/model.mds"); }
 };
 
-// One non-empty surface of one triangle whose corners hang from the bones
-// given.
-int AddTriangleSurface(SkeletalModel& model, const char* name, int boneA, int boneB, int boneC) {
-  int a = AddVertex(model, {0, 0, 0}, boneA);
-  int b = AddVertex(model, {1, 0, 0}, boneB);
-  int c = AddVertex(model, {0, 2, 0}, boneC);
-  int s = AddSurface(model, name, model.numSurfaces);
-  AddSurfaceTriangle(model, s, a, b, c);
-  return s;
-}
-
 TEST_F(MdsWriterTest, WritesEveryFieldOfASmallModel) {
   SkeletalModel model = MakeModel(3, 2);
   CopyName(model.bones[2].name, "Bip01 Spine");

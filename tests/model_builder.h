@@ -94,4 +94,20 @@ inline void AddSurfaceTriangle(SkeletalModel& model, int surfaceIndex, int a, in
   surface.minLodVertices = surface.numVertices;
 }
 
+// Adds a surface (material number = its position) of one triangle with the
+// corners (0,0,0), (1,0,0), (0,2,0), each a new vertex hung on the bone given.
+// Returns the surface's index.
+inline int AddTriangleSurface(SkeletalModel& model, const char* name, int boneA, int boneB, int boneC) {
+  int a = AddVertex(model, {0, 0, 0}, boneA);
+  int b = AddVertex(model, {1, 0, 0}, boneB);
+  int c = AddVertex(model, {0, 2, 0}, boneC);
+  int s = AddSurface(model, name, model.numSurfaces);
+  AddSurfaceTriangle(model, s, a, b, c);
+  return s;
+}
+
+inline int AddTriangleSurface(SkeletalModel& model, const char* name, int bone = 0) {
+  return AddTriangleSurface(model, name, bone, bone, bone);
+}
+
 #endif  // TESTS_MODEL_BUILDER_H_
