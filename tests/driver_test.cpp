@@ -1,6 +1,5 @@
 // The command line, its messages and the up-to-date decision, run in
 // process through the same entry point as the program.
-#include "compiler/driver.h"
 
 #include <gtest/gtest.h>
 #include <utime.h>
