@@ -7,7 +7,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "compiler/collapse_order.h"
+#include "compiler/lod/collapse_order.h"
 #include "tests/collapse_meshes.h"
 #include "tests/collapse_reference.h"
 

@@ -14,20 +14,20 @@
 #include <string>
 #include <vector>
 
-#include "compiler/bone_normalisation.h"
-#include "compiler/bone_pruning.h"
-#include "compiler/collapse_map.h"
+#include "compiler/stages/bone_normalisation.h"
+#include "compiler/stages/bone_pruning.h"
+#include "compiler/lod/collapse_map.h"
 #include "compiler/driver.h"
-#include "compiler/frame_bounds.h"
-#include "compiler/mds_writer.h"
-#include "compiler/placement.h"
-#include "compiler/pose.h"
+#include "compiler/stages/frame_bounds.h"
+#include "compiler/write/mds_writer.h"
+#include "compiler/stages/placement.h"
+#include "compiler/model/pose.h"
 #include "compiler/settings.h"
-#include "compiler/settings_file.h"
-#include "compiler/skeleton_reader.h"
-#include "compiler/surface_builder.h"
-#include "compiler/tags.h"
-#include "compiler/weight_reduction.h"
+#include "compiler/read/settings_file.h"
+#include "compiler/read/skeleton_reader.h"
+#include "compiler/stages/surface_builder.h"
+#include "compiler/stages/tags.h"
+#include "compiler/stages/weight_reduction.h"
 
 namespace {
 

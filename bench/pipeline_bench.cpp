@@ -8,15 +8,15 @@
 #include <functional>
 #include <vector>
 
-#include "compiler/bone_normalisation.h"
-#include "compiler/bone_pruning.h"
-#include "compiler/frame_bounds.h"
-#include "compiler/placement.h"
-#include "compiler/pose.h"
+#include "compiler/stages/bone_normalisation.h"
+#include "compiler/stages/bone_pruning.h"
+#include "compiler/stages/frame_bounds.h"
+#include "compiler/stages/placement.h"
+#include "compiler/model/pose.h"
 #include "compiler/settings.h"
-#include "compiler/surface_builder.h"
-#include "compiler/tags.h"
-#include "compiler/weight_reduction.h"
+#include "compiler/stages/surface_builder.h"
+#include "compiler/stages/tags.h"
+#include "compiler/stages/weight_reduction.h"
 
 namespace {
 

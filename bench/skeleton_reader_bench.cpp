@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/skeleton_reader.h"
+#include "compiler/read/skeleton_reader.h"
 
 namespace {
 

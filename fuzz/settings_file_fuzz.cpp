@@ -6,8 +6,8 @@
 
 #include "compiler/console.h"
 #include "compiler/settings.h"
-#include "compiler/settings_file.h"
-#include "compiler/skeletal_model.h"
+#include "compiler/read/settings_file.h"
+#include "compiler/model/skeletal_model.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

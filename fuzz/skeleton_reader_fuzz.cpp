@@ -6,8 +6,8 @@
 
 #include "compiler/console.h"
 #include "compiler/settings.h"
-#include "compiler/skeletal_model.h"
-#include "compiler/skeleton_reader.h"
+#include "compiler/model/skeletal_model.h"
+#include "compiler/read/skeleton_reader.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

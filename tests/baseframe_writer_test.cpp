@@ -1,6 +1,6 @@
 // Base-frame writer: files are read back through the model file readers
 // and compared field by field with the model they were written from.
-#include "compiler/baseframe_writer.h"
+#include "compiler/write/baseframe_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "compiler/settings.h"
 #include "tests/model_builder.h"
 #include "tests/test_support.h"
-#include "tools/model_files.h"
+#include "formats/model_files.h"
 
 namespace {
 

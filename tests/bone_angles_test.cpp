@@ -1,6 +1,6 @@
 // Bone orientation encoding: 16-bit angles, direction angles and matrix
 // angles, including the rounding quirks the file format depends on.
-#include "compiler/bone_angles.h"
+#include "compiler/write/bone_angles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "compiler/bone_normalisation.h"
+#include "compiler/stages/bone_normalisation.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "compiler/pose.h"
+#include "compiler/model/pose.h"
 #include "tests/model_builder.h"
 #include "tests/test_support.h"
 

@@ -1,10 +1,10 @@
-#include "compiler/bone_pruning.h"
+#include "compiler/stages/bone_pruning.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "compiler/pose.h"
+#include "compiler/model/pose.h"
 #include "compiler/settings.h"
 #include "tests/model_builder.h"
 #include "tests/test_support.h"

@@ -2,7 +2,7 @@
 // examples, the choices for degenerate input, agreement of the real form with
 // the straightforward reference on many meshes, and how a surface is
 // rewritten.
-#include "compiler/collapse_map.h"
+#include "compiler/lod/collapse_map.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "compiler/cost_heap.h"
+#include "compiler/lod/cost_heap.h"
 #include "compiler/settings.h"
 #include "tests/collapse_meshes.h"
 #include "tests/collapse_reference.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/vec_math.h"
-#include "compiler/collapse_order.h"
+#include "compiler/lod/collapse_order.h"
 
 namespace collapse_reference {
 

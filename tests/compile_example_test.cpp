@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/test_support.h"
-#include "tools/model_files.h"
+#include "formats/model_files.h"
 
 namespace {
 

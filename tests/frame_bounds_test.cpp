@@ -1,4 +1,4 @@
-#include "compiler/frame_bounds.h"
+#include "compiler/stages/frame_bounds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // MDS writer: files are read back through the model file readers, which
 // also check every offset and count, and compared field by field with the
 // model they were written from.
-#include "compiler/mds_writer.h"
+#include "compiler/write/mds_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "compiler/settings.h"
 #include "tests/model_builder.h"
 #include "tests/test_support.h"
-#include "tools/model_files.h"
+#include "formats/model_files.h"
 
 namespace {
 

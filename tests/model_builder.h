@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "compiler/skeletal_model.h"
+#include "compiler/model/skeletal_model.h"
 
 // A model with numBones bones named "bone0", "bone1", ... (bone 0 a root,
 // every other bone a child of bone 0) and numFrames frames in which every

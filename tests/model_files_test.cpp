@@ -1,14 +1,14 @@
 // The model file readers: a consistent file parses cleanly, and each kind
 // of damage is reported as the first inconsistency.
-#include "tools/model_files.h"
+#include "formats/model_files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "compiler/baseframe_writer.h"
-#include "compiler/md4_writer.h"
-#include "compiler/mds_writer.h"
+#include "compiler/write/baseframe_writer.h"
+#include "compiler/write/md4_writer.h"
+#include "compiler/write/mds_writer.h"
 #include "tests/model_builder.h"
 #include "tests/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "compiler/pose.h"
+#include "compiler/model/pose.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tokenizer: token splitting, escapes, comments, line rules, number
 // conversion and the error messages with their file and line prefix.
-#include "compiler/script.h"
+#include "compiler/read/script.h"
 
 #include <algorithm>
 #include <cmath>

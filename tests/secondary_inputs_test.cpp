@@ -1,10 +1,10 @@
 // Secondary inputs: the ignore file, the surface grab and the bone merge.
-#include "compiler/secondary_inputs.h"
+#include "compiler/read/secondary_inputs.h"
 
 #include <string>
 
 #include "compiler/console.h"
-#include "compiler/skeleton_reader.h"
+#include "compiler/read/skeleton_reader.h"
 #include "tests/model_builder.h"
 #include "tests/test_support.h"
 

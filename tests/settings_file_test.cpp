@@ -1,6 +1,6 @@
 // Torso weight and LOD settings file: its path, the spine marking and its
 // propagation, the LOD frame rules and the refusals.
-#include "compiler/settings_file.h"
+#include "compiler/read/settings_file.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // Skeleton text reader: every field into the model, the ignore list, frame
 // subsampling, body models, and the checks that refuse malformed files.
-#include "compiler/skeleton_reader.h"
+#include "compiler/read/skeleton_reader.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "compiler/surface_builder.h"
+#include "compiler/stages/surface_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "compiler/tags.h"
+#include "compiler/stages/tags.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "compiler/bone_pruning.h"
+#include "compiler/stages/bone_pruning.h"
 #include "compiler/settings.h"
 #include "tests/model_builder.h"
 #include "tests/test_support.h"

@@ -1,4 +1,4 @@
-#include "compiler/weight_reduction.h"
+#include "compiler/stages/weight_reduction.h"
 
 #include <gtest/gtest.h>
 

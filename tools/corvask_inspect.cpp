@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/model_files.h"
+#include "formats/model_files.h"
 
 namespace {
 

@@ -1,0 +1,15 @@
+// The collapse map stage: reorders every surface for level of detail and
+// stores its collapse map and minimum vertex count.
+#ifndef COMPILER_LOD_COLLAPSE_MAP_H_
+#define COMPILER_LOD_COLLAPSE_MAP_H_
+
+#include "compiler/lod/collapse_order.h"
+#include "compiler/model/skeletal_model.h"
+
+// Simplifies every surface, in list order, on the vertex positions of the
+// given frame: vertices are moved to their new places, triangle corners
+// renumbered (the triangles keep their order), collapseMap and minLodVertices
+// set. With report and verbose output on, prints one line per surface.
+void BuildCollapseMaps(SkeletalModel& model, int frame, bool report);
+
+#endif  // COMPILER_LOD_COLLAPSE_MAP_H_

@@ -1,0 +1,527 @@
+// Edge-collapse order of one mesh.
+//
+// Every vertex keeps its neighbours and faces in the order in which they
+// were added, because that order breaks ties between equal costs. All list
+// work is local to the collapsed vertex and its neighbours. A vertex's cost
+// is worked out from its gathered ring (the dot products of all pairs of its
+// faces' normals, and the faces on each of its edges), which also gives its
+// border flag. The global choices use the cached costs and border flags and
+// three heaps instead of scanning the vertex list:
+//   - isolated: vertices without neighbours, by index;
+//   - preferred: vertices off the border whose cost is not the fold marker,
+//     by (cost, index);
+//   - all: every vertex with a target, by (cost, index); filled only once
+//     the preferred heap has run dry, since it is not needed before.
+// A vertex's cost and border flag can only change when it was a neighbour of
+// the collapsed vertex, so refreshing those neighbours keeps the caches and
+// heaps exact.
+#include "compiler/lod/collapse_order.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <queue>
+
+#include "compiler/console.h"
+#include "compiler/lod/cost_heap.h"
+
+namespace {
+
+constexpr float kIsolatedCost = -0.01f;      // a vertex without neighbours
+constexpr float kNoCollapseCost = 1000000.0f;  // start of the cheapest search
+constexpr float kFoldCost = 999999.0f;       // the collapse folds a face over
+constexpr float kBorderPenalty = 100000.0f;  // every collapse of a border vertex
+constexpr float kFoldDot = -0.2f;            // face normals further apart fold
+constexpr float kCurvatureScale = 0.5f;
+
+struct LodVertex {
+  Vec3 position;
+  std::vector<int32_t> neighbours;  // insertion order, no duplicates
+  std::vector<int32_t> faces;       // insertion order
+  float cost = 0;
+  int32_t target = -1;
+  bool border = false;
+  bool live = true;
+};
+
+struct LodTriangle {
+  int32_t corners[3];
+  Vec3 normal;
+};
+
+// The neighbourhood of one vertex as its collapse costs need it. Scratch of
+// ComputeVertexCost: the arrays only grow, so that a refresh neither
+// allocates nor clears.
+struct VertexRing {
+  size_t faceCapacity = 0;            // padded faces the face arrays hold
+  size_t edgeCapacity = 0;            // neighbours the edge arrays hold
+  std::vector<float> normals;         // x row, y row, z row: per face its normal
+  std::vector<float> dots;            // faces x padded faces: dot of the normals
+  std::vector<uint8_t> faceFolds;     // per face: some pair with it folds
+  std::vector<int32_t> edgeFaces;     // per neighbour: faces on the edge
+  std::vector<int32_t> edgeSides;     // per neighbour: the first and the last such face
+  std::vector<int32_t> sides;         // scratch for edges of three faces or more
+};
+
+struct LodMesh {
+  std::vector<LodVertex> vertices;
+  std::vector<LodTriangle> triangles;
+  std::priority_queue<int32_t, std::vector<int32_t>, std::greater<int32_t>> isolated;
+  CostHeap preferred;
+  CostHeap all;          // filled the first time preferred runs dry
+  bool allFiled = false;
+  int32_t liveCount = 0;
+  int32_t marker = -1;
+  std::vector<int32_t> formerNeighbours;  // scratch of CollapseVertex
+  VertexRing ring;                        // scratch of ComputeVertexCost
+  std::vector<int32_t> slot;              // per vertex: place among the gathered
+                                          // vertex's neighbours, else -1
+  std::vector<int32_t> mark;              // per vertex: the stamp of the collapse
+                                          // that last marked it as the target's neighbour
+  int32_t stamp = 0;
+};
+
+// VectorLength(Subtract(b, a)) for the inner loops, inlined: the same
+// operations in the same order as the shared helpers, so the same results.
+inline float Distance(const Vec3& a, const Vec3& b) {
+  Vec3 d{b.x - a.x, b.y - a.y, b.z - a.z};
+  float sum = d.x * d.x + d.y * d.y + d.z * d.z;
+  return static_cast<float>(std::sqrt(static_cast<double>(sum)));
+}
+
+bool HasCorner(const LodTriangle& t, int32_t v) {
+  return (t.corners[0] == v) | (t.corners[1] == v) | (t.corners[2] == v);
+}
+
+Vec3 FaceNormal(const LodMesh& mesh, const LodTriangle& t) {
+  const Vec3& p0 = mesh.vertices[t.corners[0]].position;
+  const Vec3& p1 = mesh.vertices[t.corners[1]].position;
+  const Vec3& p2 = mesh.vertices[t.corners[2]].position;
+  // Cross(Subtract(p1, p0), Subtract(p2, p1)) and its length, inlined: the
+  // same operations in the same order as the shared helpers.
+  const Vec3 a{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
+  const Vec3 b{p2.x - p1.x, p2.y - p1.y, p2.z - p1.z};
+  Vec3 n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+  const float length = static_cast<float>(std::sqrt(static_cast<double>(n.x * n.x + n.y * n.y + n.z * n.z)));
+  if (length != 0.0f) n = {n.x / length, n.y / length, n.z / length};
+  return n;
+}
+
+// The lists are short: whole scans without early exits are cheaper than
+// the mispredicted branches of a search.
+bool Contains(const std::vector<int32_t>& list, int32_t item) {
+  bool found = false;
+  for (int32_t x : list) found |= x == item;
+  return found;
+}
+
+void AppendNeighbour(LodVertex& a, int32_t b) {
+  if (!Contains(a.neighbours, b)) a.neighbours.push_back(b);
+}
+
+void DropNeighbour(LodVertex& a, int32_t b) {
+  auto it = std::find(a.neighbours.begin(), a.neighbours.end(), b);
+  if (it != a.neighbours.end()) a.neighbours.erase(it);
+}
+
+void DropFace(LodVertex& a, int32_t face) {
+  auto it = std::find(a.faces.begin(), a.faces.end(), face);
+  if (it != a.faces.end()) a.faces.erase(it);
+}
+
+bool ShareFace(const LodMesh& mesh, int32_t a, int32_t b) {
+  bool shared = false;
+  for (int32_t f : mesh.vertices[a].faces) shared |= HasCorner(mesh.triangles[f], b);
+  return shared;
+}
+
+// Each corner takes the other two as neighbours, in corner order.
+void LinkCorners(LodMesh& mesh, const LodTriangle& t) {
+  static constexpr int kOthers[3][2] = {{1, 2}, {0, 2}, {0, 1}};
+  for (int k = 0; k < 3; ++k) {
+    LodVertex& corner = mesh.vertices[t.corners[k]];
+    AppendNeighbour(corner, t.corners[kOthers[k][0]]);
+    AppendNeighbour(corner, t.corners[kOthers[k][1]]);
+  }
+}
+
+void ReserveRing(VertexRing& ring, size_t padded, size_t nn) {
+  if (padded > ring.faceCapacity) {
+    ring.faceCapacity = std::max(padded, 2 * ring.faceCapacity);
+    ring.normals.resize(3 * ring.faceCapacity);
+    ring.dots.resize(ring.faceCapacity * ring.faceCapacity);
+    ring.faceFolds.resize(ring.faceCapacity);
+  }
+  if (nn > ring.edgeCapacity) {
+    ring.edgeCapacity = std::max(nn, 2 * ring.edgeCapacity);
+    ring.edgeFaces.resize(ring.edgeCapacity);
+    ring.edgeSides.resize(2 * ring.edgeCapacity);
+  }
+}
+
+// Larger and smaller of two numbers that are not NaN, in the form the
+// compiler maps to vector instructions. Of two zeros of different sign
+// either may come back, which changes no curvature: 1 - d is the same for
+// both.
+inline float Larger(float a, float b) { return a > b ? a : b; }
+inline float Smaller(float a, float b) { return a < b ? a : b; }
+
+// The least over i < 8 of max(a[i], b[i]). Kept out of line: on its own
+// the compiler makes vector code of it. None of the values is not a number.
+[[gnu::noinline]] float LeastOfEight(const float* a, const float* b) {
+  float m[8];
+  for (int q = 0; q < 8; ++q) m[q] = Larger(a[q], b[q]);
+  float l[4];
+  for (int q = 0; q < 4; ++q) l[q] = Smaller(m[q], m[q + 4]);
+  return Smaller(Smaller(l[0], l[2]), Smaller(l[1], l[3]));
+}
+
+// The same over i < n, n a multiple of eight.
+inline float LeastOf(const float* a, const float* b, size_t n) {
+  float least = LeastOfEight(a, b);
+  for (size_t i = 8; i < n; i += 8) least = Smaller(least, LeastOfEight(a + i, b + i));
+  return least;
+}
+
+// Cost of moving u onto its neighbour w when the edge between them has no
+// face or three faces and more (input that is not a closed or open
+// surface): the fold test and the curvature over all faces on the edge.
+// Needs the gathered ring of u.
+float UnusualEdgeCost(LodMesh& mesh, const LodVertex& u, int32_t w, size_t np, float penalty) {
+  const float* dots = mesh.ring.dots.data();
+  const uint8_t* faceFolds = mesh.ring.faceFolds.data();
+  std::vector<int32_t>& sides = mesh.ring.sides;
+  sides.clear();
+  for (size_t s = 0; s < u.faces.size(); ++s) {
+    if (!HasCorner(mesh.triangles[u.faces[s]], w)) continue;
+    if (faceFolds[s]) return kFoldCost;
+    sides.push_back(static_cast<int32_t>(s));
+  }
+  float curvature = 0.0f;
+  if (!u.faces.empty() && sides.empty()) {
+    curvature = 1.0f;  // not met while faces and neighbours agree
+  } else if (!u.faces.empty()) {
+    float least = 0.0f;
+    for (size_t i = 0; i < u.faces.size(); ++i) {
+      float largest = dots[sides[0] * np + i];
+      for (int32_t s : sides) largest = std::max(largest, dots[s * np + i]);
+      least = i == 0 ? largest : std::min(least, largest);
+    }
+    curvature = std::max(0.0f, std::min(1.0f, (1.0f - least) * kCurvatureScale));
+  }
+  return penalty + curvature * Distance(u.position, mesh.vertices[w].position);
+}
+
+// The border flag and cheapest collapse of v, the earlier neighbour among
+// equal costs. When every collapse costs 1000000 or more (or is not a
+// number) the vertex still collapses onto its first neighbour, so that no
+// vertex leaves with faces.
+//
+// The costs come from v's ring: the dot products of the normals of every
+// pair of v's faces, which faces take part in a folding pair, and for every
+// neighbour the faces on its edge with v. The border flag falls out of the
+// same count: every corner of v's faces is one of its neighbours, so an edge
+// of a single face shows as a neighbour with one face on its edge.
+//
+// The curvature of moving v onto neighbour w is the largest over v's faces
+// i of min(1, the least over the faces s on the edge of (1 - dot(i, s)) *
+// 0.5). As (1 - d) * 0.5 falls as d grows, also after rounding, that equals
+// min(1, (1 - D) * 0.5) with D the least over i of the largest dot(i, s)
+// over s; clamped below by 0. The dot products are symmetric (the same
+// products summed in the same order), so row s of the table serves as
+// column s.
+void ComputeVertexCost(LodMesh& mesh, int32_t v) {
+  LodVertex& vertex = mesh.vertices[v];
+  const size_t nf = vertex.faces.size();
+  const size_t nn = vertex.neighbours.size();
+  vertex.target = -1;
+  if (nn == 0) {
+    vertex.border = false;
+    vertex.cost = kIsolatedCost;
+    return;
+  }
+  VertexRing& ring = mesh.ring;
+  // Normals by component, padded to a multiple of eight with copies of the
+  // first face's normal: the copies change no least or largest dot product,
+  // and the loops below run in whole groups.
+  const size_t np = (nf + 7) & ~size_t{7};
+  ReserveRing(ring, np, nn);
+  const int32_t* faces = vertex.faces.data();
+  const int32_t* neighbours = vertex.neighbours.data();
+  const LodTriangle* triangles = mesh.triangles.data();
+  float* nx = ring.normals.data();
+  float* ny = nx + ring.faceCapacity;
+  float* nz = ny + ring.faceCapacity;
+  float* dots = ring.dots.data();
+  uint8_t* faceFolds = ring.faceFolds.data();
+  int32_t* edgeFaces = ring.edgeFaces.data();
+  int32_t* edgeSides = ring.edgeSides.data();
+  int32_t* slot = mesh.slot.data();
+
+  for (size_t k = 0; k < nn; ++k) {
+    slot[neighbours[k]] = static_cast<int32_t>(k);
+    edgeFaces[k] = 0;
+  }
+  if (nf > 0) {
+    const Vec3 first = triangles[faces[0]].normal;
+    for (size_t q = np - 8; q < np; ++q) {
+      nx[q] = first.x;
+      ny[q] = first.y;
+      nz[q] = first.z;
+    }
+  }
+  // The normals, and for every face the two edges it lies on: the two
+  // corners other than v, picked without branches. An edge's first face
+  // fills both of its places, a second one the last place, so that an edge
+  // of one face reads as a pair of the same face.
+  for (size_t s = 0; s < nf; ++s) {
+    const LodTriangle& t = triangles[faces[s]];
+    nx[s] = t.normal.x;
+    ny[s] = t.normal.y;
+    nz[s] = t.normal.z;
+    const int32_t c0 = t.corners[0], c1 = t.corners[1], c2 = t.corners[2];
+    const int32_t others[2] = {c0 ^ ((c0 ^ c1) & -int32_t(c0 == v)), c2 ^ ((c2 ^ c1) & -int32_t(c2 == v))};
+    for (int32_t q : others) {
+      const int32_t k = slot[q];
+      const int32_t count = edgeFaces[k]++;
+      edgeSides[2 * k + 1] = static_cast<int32_t>(s);
+      edgeSides[2 * k + (count > 0)] = static_cast<int32_t>(s);
+    }
+  }
+
+  // Eight columns at a time, in a shape the compiler turns into vector code.
+  for (size_t i = 0; i < nf; ++i) {
+    const float ax = nx[i], ay = ny[i], az = nz[i];
+    float* row = dots + i * np;
+    int32_t keeps[4] = {-1, -1, -1, -1};  // no dot below the limit or not a number
+    for (size_t j = 0; j < np; j += 8) {
+      float d[8];
+      for (int q = 0; q < 8; ++q) d[q] = ax * nx[j + q] + ay * ny[j + q] + az * nz[j + q];  // as Dot
+      for (int q = 0; q < 4; ++q) keeps[q] &= -int32_t(d[q] >= kFoldDot) & -int32_t(d[q + 4] >= kFoldDot);
+      for (int q = 0; q < 8; ++q) row[j + q] = d[q];
+    }
+    faceFolds[i] = !(keeps[0] & keeps[1] & keeps[2] & keeps[3]);
+  }
+
+  bool border = false;
+  for (size_t k = 0; k < nn; ++k) {
+    slot[neighbours[k]] = -1;
+    border |= edgeFaces[k] == 1;
+  }
+  vertex.border = border;
+
+  const float penalty = border ? kBorderPenalty : 0.0f;
+  const Vec3 from = vertex.position;
+  float cost = kNoCollapseCost;
+  int32_t target = -1;
+  for (size_t k = 0; k < nn; ++k) {
+    const int32_t w = neighbours[k];
+    float c;
+    if (static_cast<uint32_t>(edgeFaces[k]) - 1u < 2u) {
+      // One or two faces on the edge, both places naming them. The collapse
+      // folds when one of them takes part in a folding pair.
+      const int32_t s0 = edgeSides[2 * k], s1 = edgeSides[2 * k + 1];
+      if (faceFolds[s0] | faceFolds[s1]) {
+        c = kFoldCost;
+      } else {
+        const float least = LeastOf(dots + s0 * np, dots + s1 * np, np);
+        const float curvature = std::max(0.0f, std::min(1.0f, (1.0f - least) * kCurvatureScale));
+        c = penalty + curvature * Distance(from, mesh.vertices[w].position);
+      }
+    } else {
+      c = UnusualEdgeCost(mesh, vertex, w, np, penalty);
+    }
+    // Branch-free: the outcome is data, not a pattern to predict.
+    const int32_t keep = -int32_t(!(c < cost));
+    target = (target & keep) | (w & ~keep);
+    cost = std::min(cost, c);
+  }
+  vertex.cost = cost;
+  vertex.target = target < 0 ? neighbours[0] : target;
+}
+
+// Files v where its cost and border flag put it: among the isolated
+// vertices, or among all candidates and, off the border and not folding,
+// among the preferred ones.
+void FileVertex(LodMesh& mesh, int32_t v) {
+  const LodVertex& vertex = mesh.vertices[v];
+  if (vertex.target < 0) {
+    mesh.preferred.Remove(v);
+    mesh.all.Remove(v);
+    mesh.isolated.push(v);
+    return;
+  }
+  if (!vertex.border && vertex.cost != kFoldCost) {
+    mesh.preferred.Set(v, vertex.cost);
+  } else {
+    mesh.preferred.Remove(v);
+  }
+  if (mesh.allFiled) mesh.all.Set(v, vertex.cost);
+}
+
+// The next vertex to remove: the first one without neighbours; else the
+// cheapest one off the border whose collapse folds nothing; else, after
+// noting the vertex count as the minimum resolution, the cheapest of all.
+int32_t SelectNextVertex(LodMesh& mesh) {
+  while (!mesh.isolated.empty()) {
+    int32_t v = mesh.isolated.top();
+    mesh.isolated.pop();
+    if (mesh.vertices[v].live) return v;
+  }
+  if (!mesh.preferred.Empty()) return mesh.preferred.Top();
+  if (mesh.marker == -1) mesh.marker = mesh.liveCount;
+  if (!mesh.allFiled) {
+    for (size_t v = 0; v < mesh.vertices.size(); ++v) {
+      const LodVertex& vertex = mesh.vertices[v];
+      if (vertex.live) mesh.all.Set(static_cast<int32_t>(v), vertex.cost);
+    }
+    mesh.allFiled = true;
+  }
+  return mesh.all.Top();
+}
+
+// Takes a face out of the mesh; corners left without a shared face stop
+// being neighbours.
+void DeleteTriangle(LodMesh& mesh, int32_t face) {
+  const LodTriangle& t = mesh.triangles[face];
+  for (int32_t c : t.corners) DropFace(mesh.vertices[c], face);
+  for (int k = 0; k < 3; ++k) {
+    int32_t a = t.corners[k];
+    int32_t b = t.corners[(k + 1) % 3];
+    if (!ShareFace(mesh, a, b)) {
+      DropNeighbour(mesh.vertices[a], b);
+      DropNeighbour(mesh.vertices[b], a);
+    }
+  }
+}
+
+void RemoveVertex(LodMesh& mesh, int32_t u) {
+  LodVertex& vertex = mesh.vertices[u];
+  for (int32_t w : vertex.neighbours) DropNeighbour(mesh.vertices[w], u);
+  vertex.neighbours.clear();
+  vertex.live = false;
+  --mesh.liveCount;
+  mesh.preferred.Remove(u);
+  mesh.all.Remove(u);
+}
+
+// Removes u by moving it onto v (or plainly when v is -1): the faces on the
+// edge u-v go, the other faces of u pass to v, and u's former neighbours get
+// fresh costs.
+void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
+  if (v < 0) {
+    RemoveVertex(mesh, u);
+    return;
+  }
+  {
+    const std::vector<int32_t>& neighbours = mesh.vertices[u].neighbours;
+    mesh.formerNeighbours.resize(neighbours.size());
+    for (size_t k = 0; k < neighbours.size(); ++k) mesh.formerNeighbours[k] = neighbours[k];
+  }
+
+  std::vector<int32_t>& faces = mesh.vertices[u].faces;
+  for (size_t i = faces.size(); i-- > 0;) {
+    if (HasCorner(mesh.triangles[faces[i]], v)) DeleteTriangle(mesh, faces[i]);
+  }
+
+  // Marks v's neighbours with a stamp of this collapse, to be extended as v
+  // gains more.
+  const int32_t stamp = ++mesh.stamp;
+  for (int32_t w : mesh.vertices[v].neighbours) mesh.mark[w] = stamp;
+  while (!mesh.vertices[u].faces.empty()) {
+    int32_t face = mesh.vertices[u].faces.back();
+    mesh.vertices[u].faces.pop_back();
+    LodTriangle& t = mesh.triangles[face];
+    int32_t others[2];  // the corners besides u, in corner order
+    int count = 0;
+    for (int32_t& c : t.corners) {
+      if (c == u) {
+        c = v;
+      } else {
+        others[count++] = c;
+      }
+    }
+    mesh.vertices[v].faces.push_back(face);
+    // Linking the corners can only add v: the other two corners share this
+    // face and are neighbours already. The corners keep u as a neighbour
+    // until u is removed below: dropping it there rather than here leaves
+    // the order of their other neighbours, and where v joins, the same.
+    // Neighbourship goes both ways, so v's marks tell both appends.
+    for (int32_t c : others) {
+      if (mesh.mark[c] != stamp) {
+        mesh.mark[c] = stamp;
+        mesh.vertices[v].neighbours.push_back(c);
+        mesh.vertices[c].neighbours.push_back(v);
+      }
+    }
+    t.normal = FaceNormal(mesh, t);
+  }
+
+  RemoveVertex(mesh, u);
+  for (int32_t w : mesh.formerNeighbours) {
+    ComputeVertexCost(mesh, w);
+    FileVertex(mesh, w);
+  }
+}
+
+}  // namespace
+
+CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
+                                    const std::vector<std::array<int32_t, 3>>& triangles) {
+  const int32_t n = static_cast<int32_t>(positions.size());
+  LodMesh mesh;
+  mesh.vertices.resize(n);
+  for (int32_t i = 0; i < n; ++i) mesh.vertices[i].position = positions[i];
+  mesh.liveCount = n;
+  mesh.slot.assign(n, -1);
+  mesh.mark.assign(n, -1);
+
+  // Room for every vertex's faces and neighbours, with some to spare for
+  // the faces that collapses bring.
+  std::vector<int32_t> faceCounts(n, 0);
+  for (size_t i = 0; i < triangles.size(); ++i) {
+    for (int32_t c : triangles[i]) {
+      if (c < 0 || c >= n) {
+        Fatal("Collapse map: triangle %d has corner %d outside 0..%d\n", static_cast<int>(i), c, n - 1);
+      }
+      ++faceCounts[c];
+    }
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    mesh.vertices[i].faces.reserve(faceCounts[i] + 4);
+    mesh.vertices[i].neighbours.reserve(faceCounts[i] + 4);
+  }
+
+  mesh.triangles.reserve(triangles.size());
+  for (const std::array<int32_t, 3>& corners : triangles) {
+    if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2]) continue;
+    LodTriangle t{{corners[0], corners[1], corners[2]}, Vec3{}};
+    t.normal = FaceNormal(mesh, t);
+    int32_t face = static_cast<int32_t>(mesh.triangles.size());
+    mesh.triangles.push_back(t);
+    for (int32_t c : corners) mesh.vertices[c].faces.push_back(face);
+    LinkCorners(mesh, t);
+  }
+  mesh.preferred.Reset(n);
+  mesh.all.Reset(n);
+  for (int32_t i = 0; i < n; ++i) {
+    ComputeVertexCost(mesh, i);
+    FileVertex(mesh, i);
+  }
+
+  CollapseResult result;
+  result.permutation.assign(n, 0);
+  result.collapseMap.assign(n, 0);
+  for (int32_t a = n; a > 0; --a) {
+    int32_t u = SelectNextVertex(mesh);
+    int32_t target = mesh.vertices[u].target;
+    result.permutation[u] = a - 1;
+    result.collapseMap[a - 1] = target;
+    CollapseVertex(mesh, u, target);
+  }
+  for (int32_t& entry : result.collapseMap) {
+    entry = entry < 0 ? 0 : result.permutation[entry];
+  }
+  result.minResolution = mesh.marker < 0 ? 0 : mesh.marker;
+  return result;
+}

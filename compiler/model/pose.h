@@ -1,0 +1,44 @@
+// Pose evaluation: the skinned vertex positions of one frame, and the
+// bone-space normals of the surface vertices.
+#ifndef COMPILER_MODEL_POSE_H_
+#define COMPILER_MODEL_POSE_H_
+
+#include <vector>
+
+#include "common/vec_math.h"
+#include "compiler/model/skeletal_model.h"
+
+// Working storage of one evaluation. Callers that walk many frames keep one
+// FramePose, so that evaluating a frame allocates nothing after the first.
+struct FramePose {
+  std::vector<Mat3> orientations;  // per bone: its axes as rows
+  std::vector<Vec3> origins;       // per bone
+  std::vector<Vec3> positions;     // per model vertex, in list order
+};
+
+// Bone orientations and origins of a frame. A frame outside
+// 0 .. numFrames - 1 is fatal: "Frame %d out of range\n".
+void GetFrameBones(const SkeletalModel& model, int frame, FramePose& pose);
+
+// The position of one model vertex: the sum over its weights, in stored
+// order, of weight * (offset in the bone's axes + bone origin), kept in
+// 32-bit floats. Weights are used as stored; no weights give (0, 0, 0).
+Vec3 SkinnedPosition(const SkinVertex& vertex, const FramePose& pose);
+
+// Places every model vertex into pose.positions with SkinnedPosition.
+void SkinVertices(const SkeletalModel& model, FramePose& pose);
+
+// GetFrameBones followed by SkinVertices: pose.positions[i] is the skinned
+// position of model vertex i in the frame.
+void ComputeFramePositions(const SkeletalModel& model, int frame, FramePose& pose);
+
+// The unnormalised normal Cross(e2, e1) of the corner at p0, with both edges
+// normalised first (a zero edge stays zero).
+Vec3 TriangleNormal(const Vec3& p0, const Vec3& p1, const Vec3& p2);
+
+// Recomputes every surface vertex's normal from the model's last frame,
+// smoothed over all surfaces by source vertex, and stores it in the axes of
+// the bone of the vertex's first weight.
+void ComputeVertexNormals(SkeletalModel& model);
+
+#endif  // COMPILER_MODEL_POSE_H_

@@ -1,0 +1,394 @@
+// The tokenizer: whole-file loading, separator and comment skipping, tokens,
+// quoted strings, rest-of-line texts and number conversion.
+#include "compiler/read/script.h"
+
+#include <charconv>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "compiler/console.h"
+
+namespace {
+
+// Byte classes. A blank is any byte whose signed 8-bit value is at most 32:
+// the control bytes, the space and every byte from 128 up.
+enum : uint8_t {
+  kPlain = 0,
+  kBlank = 1,
+  kComma = 2,
+  kSemicolon = 3,
+  kSlash = 4,
+  kBackslash = 5,
+};
+
+struct ByteClasses {
+  uint8_t of[256];
+  constexpr ByteClasses() : of() {
+    for (int c = 0; c < 256; ++c) of[c] = (c <= 32 || c >= 128) ? kBlank : kPlain;
+    of[static_cast<int>(',')] = kComma;
+    of[static_cast<int>(';')] = kSemicolon;
+    of[static_cast<int>('/')] = kSlash;
+    of[static_cast<int>('\\')] = kBackslash;
+  }
+};
+constexpr ByteClasses kClasses;
+
+inline uint8_t ClassOf(char c) { return kClasses.of[static_cast<unsigned char>(c)]; }
+inline bool IsBlank(char c) { return ClassOf(c) == kBlank; }
+
+// The byte an escape gives for the byte after its backslash.
+inline char Escaped(char c) {
+  return (c == 'n' || c == 'r') ? '\n' : c;
+}
+
+// White space as the C library's number conversions skip it.
+inline bool IsCSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The C library's decimal integer conversion of [text, end), clamped to the
+// 32-bit range.
+int32_t ParseIntRange(const char* p, const char* end) {
+  while (p < end && IsCSpace(*p)) ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  int64_t value = 0;
+  for (; p < end && IsDigit(*p); ++p) {
+    value = value * 10 + (*p - '0');
+    if (value > static_cast<int64_t>(INT32_MAX) + 1) value = static_cast<int64_t>(INT32_MAX) + 1;
+  }
+  if (negative) value = -value;
+  if (value > INT32_MAX) value = INT32_MAX;
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+namespace {
+
+// The common short decimals ("-12.345678", "3e2") in one exact step: when
+// the digits form an integer of at most 2^53 and the power of ten is at most
+// 22 either way, both are exact doubles and one multiplication or division
+// rounds correctly, giving the C library's result. Returns the end of the
+// number, or nullptr for any other text, which then takes the general
+// conversion. p points after any sign.
+const char* ExactDecimal(const char* p, const char* end, double& value) {
+  static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  uint64_t mantissa = 0;
+  const char* first = p;
+  for (; p < end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  int digits = static_cast<int>(p - first);
+  int fractionDigits = 0;
+  if (p < end && *p == '.') {
+    const char* fraction = ++p;
+    for (; p < end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    fractionDigits = static_cast<int>(p - fraction);
+  }
+  // No digit is no number; more than 19 may have wrapped the 64-bit integer.
+  if (digits + fractionDigits == 0 || digits + fractionDigits > 19) return nullptr;
+  int exponent = 0;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    const char* q = p + 1;
+    bool negativeExponent = false;
+    if (q < end && (*q == '+' || *q == '-')) negativeExponent = *q++ == '-';
+    if (q < end && IsDigit(*q)) {
+      for (; q < end && IsDigit(*q); ++q) {
+        if (exponent > 1000) return nullptr;
+        exponent = exponent * 10 + (*q - '0');
+      }
+      if (negativeExponent) exponent = -exponent;
+      p = q;
+    }
+  }
+  exponent -= fractionDigits;
+  if (mantissa > (uint64_t{1} << 53) || exponent < -22 || exponent > 22) return nullptr;
+  double m = static_cast<double>(mantissa);
+  value = exponent < 0 ? m / kPowers[-exponent] : m * kPowers[exponent];
+  return p;
+}
+
+// Converts the number at [text, end). Plain decimal numbers take the fast
+// paths; everything else (hexadecimal, "inf", "nan", results beyond the
+// double range) goes to the C library itself on a zero-terminated copy.
+double ParseRealRange(const char* text, const char* end) {
+  auto at = [end](const char* q) { return q < end ? *q : '\0'; };
+  const char* p = text;
+  while (p < end && IsCSpace(*p)) ++p;
+  bool negative = false;
+  const char* digits = p;
+  if (at(digits) == '+' || at(digits) == '-') negative = *digits++ == '-';
+  bool decimal = IsDigit(at(digits)) || (at(digits) == '.' && IsDigit(at(digits + 1)));
+  bool hexadecimal = at(digits) == '0' && (at(digits + 1) == 'x' || at(digits + 1) == 'X');
+  if (decimal && !hexadecimal) {
+    double value = 0;
+    if (ExactDecimal(digits, end, value) != nullptr) return negative ? -value : value;
+    std::from_chars_result result = std::from_chars(digits, end, value, std::chars_format::general);
+    if (result.ec == std::errc()) return negative ? -value : value;
+  }
+  std::string copy(text, end);
+  return std::strtod(copy.c_str(), nullptr);
+}
+
+}  // namespace
+
+int32_t ParseInt(const char* text) { return ParseIntRange(text, text + std::strlen(text)); }
+
+double ParseReal(const char* text) { return ParseRealRange(text, text + std::strlen(text)); }
+
+void Script::LoadFile(const std::string& path) {
+  text_.clear();
+  text_.shrink_to_fit();
+  fileName_ = path.c_str();
+  position_ = end_ = nullptr;
+  line_ = 0;
+
+  FILE* file = std::fopen(FileSystemPath(path).c_str(), "rb");
+  if (file == nullptr) Fatal("Script::LoadFile :: Couldn't load %s\n", path.c_str());
+  // Read what a regular file's size promises in one go, then anything beyond
+  // it. Other files (a directory reports an absurd size) are read in chunks.
+  std::error_code error;
+  uintmax_t size = std::filesystem::file_size(FileSystemPath(path), error);
+  text_.resize(error ? 0 : static_cast<size_t>(size));
+  text_.resize(std::fread(text_.data(), 1, text_.size(), file));
+  char chunk[65536];
+  for (size_t count; (count = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+    text_.insert(text_.end(), chunk, chunk + count);
+  }
+  bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) Fatal("Script::LoadFile :: Couldn't load %s\n", path.c_str());
+
+  // Text-mode reading: each carriage return + line feed becomes a line feed.
+  char* out = text_.empty() ? nullptr : static_cast<char*>(std::memchr(text_.data(), '\r', text_.size()));
+  if (out != nullptr) {
+    const char* in = out;
+    const char* last = text_.data() + text_.size();
+    for (; in < last; ++in) {
+      if (*in == '\r' && in + 1 < last && in[1] == '\n') continue;
+      *out++ = *in;
+    }
+    text_.resize(static_cast<size_t>(out - text_.data()));
+  }
+
+  position_ = text_.data();
+  end_ = position_ + text_.size();
+  line_ = 1;
+}
+
+bool Script::CommentStartsAt(const char* p) const {
+  if (p >= end_) return false;
+  if (*p == ';') return true;
+  return *p == '/' && p + 1 < end_ && p[1] == '/';
+}
+
+bool Script::MoreTokens(bool crossLines) {
+  for (;;) {
+    if (position_ >= end_) return false;
+    char c = *position_;
+    if (IsBlank(c)) {
+      if (c == '\n') {
+        if (!crossLines) return false;
+        ++line_;
+      }
+      ++position_;
+      continue;
+    }
+    if (!CommentStartsAt(position_)) return true;
+    while (position_ < end_ && *position_ != '\n') ++position_;
+  }
+}
+
+void Script::SkipSeparators(bool crossLines) {
+  const char* p = position_;
+  for (;;) {
+    if (p >= end_) {
+      position_ = p;
+      ScriptFail("End of token file reached prematurely");
+    }
+    char c = *p;
+    uint8_t kind = ClassOf(c);
+    if (kind != kBlank && kind != kComma) break;
+    ++p;
+    if (c == '\n') {
+      if (!crossLines) {
+        position_ = p;
+        ScriptFail("line is incomplete\n");
+      }
+      ++line_;
+    }
+  }
+  position_ = p;
+}
+
+void Script::SkipToItem(bool crossLines) {
+  SkipSeparators(crossLines);
+  while (CommentStartsAt(position_)) {
+    while (position_ < end_ && *position_ != '\n') ++position_;
+    SkipSeparators(crossLines);
+  }
+}
+
+const char* Script::ReadToken(bool crossLines) {
+  SkipToItem(crossLines);
+  if (*position_ == '"') return ReadQuotedHere();
+  // Local copies: stores into the token must not make the compiler reload
+  // the members on every byte.
+  const char* p = position_;
+  const char* const end = end_;
+  char* out = token_;
+  char* const limit = token_ + TOKEN_SIZE - 1;
+  while (p < end) {
+    char c = *p;
+    switch (ClassOf(c)) {
+      case kPlain:
+        break;
+      case kSlash:
+        if (p + 1 < end && p[1] == '/') goto done;
+        break;
+      case kBackslash:
+        if (p + 1 < end) c = Escaped(*++p);
+        break;
+      default:  // blank, comma or ";"
+        goto done;
+    }
+    if (out == limit) {
+      position_ = p;
+      ScriptFail("Token too large");
+    }
+    *out++ = c;
+    ++p;
+  }
+done:
+  *out = '\0';
+  position_ = p;
+  tokenLength_ = static_cast<int32_t>(out - token_);
+  return token_;
+}
+
+const char* Script::ReadQuotedHere() {
+  ++position_;  // the opening quote
+  int length = 0;
+  for (;;) {
+    if (position_ >= end_) ScriptFail("End of token file reached prematurely while reading string");
+    char c = *position_;
+    if (c == '"') {
+      ++position_;
+      break;
+    }
+    if (c == '\n') ScriptFail("Line is incomplete while reading string");
+    if (c == '\\' && position_ + 1 < end_) c = Escaped(*++position_);
+    if (length == TOKEN_SIZE - 1) ScriptFail("String too large");
+    token_[length++] = c;
+    ++position_;
+  }
+  token_[length] = '\0';
+  tokenLength_ = length;
+  return token_;
+}
+
+const char* Script::ReadQuoted(bool crossLines) {
+  SkipToItem(crossLines);
+  if (*position_ != '"') ScriptFail("Expecting string");
+  return ReadQuotedHere();
+}
+
+const char* Script::ReadRestOfLine() {
+  SkipSeparators(true);
+  const char* lineEnd = static_cast<const char*>(std::memchr(position_, '\n', static_cast<size_t>(end_ - position_)));
+  if (lineEnd == nullptr) lineEnd = end_;
+  size_t length = static_cast<size_t>(lineEnd - position_);
+  if (length >= TOKEN_SIZE - 1) ScriptFail("Token too large");
+  std::memcpy(token_, position_, length);
+  token_[length] = '\0';
+  tokenLength_ = static_cast<int32_t>(length);
+  position_ = lineEnd;
+  return token_;
+}
+
+const char* Script::PlainTokenEnd() const {
+  const char* p = position_;
+  if (*p == '"') return nullptr;
+  const char* limit = end_ - p > TOKEN_SIZE - 1 ? p + TOKEN_SIZE - 1 : end_;
+  while (p < limit && ClassOf(*p) == kPlain) ++p;
+  return TokenEndsAt(p) ? p : nullptr;
+}
+
+void Script::ExpectKeyword(const char* word, bool crossLines) {
+  size_t length = std::strlen(word);
+  SkipToItem(crossLines);
+  const char* tokenEnd = PlainTokenEnd();
+  if (tokenEnd != nullptr) {
+    bool same = static_cast<size_t>(tokenEnd - position_) == length && std::memcmp(position_, word, length) == 0;
+    position_ = tokenEnd;
+    if (!same) ScriptFail("Expecting '%s'", word);
+    return;
+  }
+  ReadToken(crossLines);
+  if (static_cast<size_t>(tokenLength_) != length || std::memcmp(token_, word, length) != 0) {
+    ScriptFail("Expecting '%s'", word);
+  }
+}
+
+int32_t Script::ReadInt(bool crossLines) {
+  SkipToItem(crossLines);
+  const char* start = position_;
+  const char* tokenEnd = PlainTokenEnd();
+  if (tokenEnd != nullptr) {
+    position_ = tokenEnd;
+    return ParseIntRange(start, tokenEnd);
+  }
+  ReadToken(crossLines);
+  return ParseIntRange(token_, token_ + tokenLength_);
+}
+
+bool Script::TokenEndsAt(const char* p) const {
+  if (p == end_) return true;
+  uint8_t kind = ClassOf(*p);
+  if (kind == kBlank || kind == kComma || kind == kSemicolon) return true;
+  return kind == kSlash && p + 1 < end_ && p[1] == '/';
+}
+
+double Script::ReadReal(bool crossLines) {
+  SkipToItem(crossLines);
+  // A token that is exactly a short decimal number converts in one pass.
+  const char* start = position_;
+  const char* digits = start + (*start == '-' || *start == '+');
+  double value = 0;
+  const char* numberEnd = ExactDecimal(digits, end_, value);
+  if (numberEnd != nullptr && numberEnd - start < TOKEN_SIZE && TokenEndsAt(numberEnd)) {
+    position_ = numberEnd;
+    return *start == '-' ? -value : value;
+  }
+  const char* tokenEnd = PlainTokenEnd();
+  if (tokenEnd != nullptr) {
+    position_ = tokenEnd;
+    return ParseRealRange(start, tokenEnd);
+  }
+  ReadToken(crossLines);
+  return ParseRealRange(token_, token_ + tokenLength_);
+}
+
+Vec3 Script::ReadVec3(bool crossLines) {
+  Vec3 v;
+  v.x = static_cast<float>(ReadReal(crossLines));
+  v.y = static_cast<float>(ReadReal(crossLines));
+  v.z = static_cast<float>(ReadReal(crossLines));
+  return v;
+}
+
+void Script::ScriptFail(const char* format, ...) {
+  char message[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  Fatal("%s(%d): %s\n", FileName(), line_, message);
+}

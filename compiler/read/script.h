@@ -1,0 +1,90 @@
+// Script: the tokenizer behind every text reader of the compiler. It holds a
+// whole file in memory and hands it out as tokens, quoted strings, numbers
+// and rest-of-line texts, counting lines for its error messages. Every
+// reading error is fatal and names the file and the line.
+#ifndef COMPILER_READ_SCRIPT_H_
+#define COMPILER_READ_SCRIPT_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/text_string.h"
+#include "common/vec_math.h"
+
+class Script {
+ public:
+  static constexpr int TOKEN_SIZE = 256;  // 255 characters and a terminator
+
+  Script() = default;
+  Script(const Script&) = delete;
+  Script& operator=(const Script&) = delete;
+
+  // Reads the whole file, carriage return + line feed pairs becoming single
+  // line feeds, and starts at its first byte on line 1. A file that cannot
+  // be read is fatal: "Script::LoadFile :: Couldn't load %s\n".
+  void LoadFile(const std::string& path);
+
+  // Every read below takes crossLines: true lets it pass line ends before
+  // its item (counting them), false makes a line end there an error.
+
+  // Whether another item follows: skips blanks and comments, answering false
+  // at the end of the text and, without crossLines, at a line end.
+  bool MoreTokens(bool crossLines);
+  // The next token (or quoted string). The text stays valid until the next
+  // read; callers copy what they keep. Keyword and number reads convert
+  // tokens in place and need not leave them here.
+  const char* ReadToken(bool crossLines);
+  // The next double-quoted string, escapes translated.
+  const char* ReadQuoted(bool crossLines);
+  // Everything after the leading separators up to the line feed, unchanged.
+  const char* ReadRestOfLine();
+  // Reads a token and fails with "Expecting '%s'" unless it equals word.
+  void ExpectKeyword(const char* word, bool crossLines);
+  // A token converted like the C library's decimal integer conversion
+  // (leading number, the rest ignored, no number gives 0); values beyond
+  // the 32-bit range are clamped.
+  int32_t ReadInt(bool crossLines);
+  // A token converted like the C library's real conversion (leading number,
+  // the rest ignored, no number gives 0; "+", exponents, "inf", "nan").
+  double ReadReal(bool crossLines);
+  Vec3 ReadVec3(bool crossLines);
+
+  // Ends the process through Fatal with "<file>(<line>): <message>\n".
+  [[noreturn]] void ScriptFail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  const char* FileName() const { return fileName_.Text(); }
+  int32_t Line() const { return line_; }
+
+ private:
+  // Skips blanks and commas; the end of the text is fatal.
+  void SkipSeparators(bool crossLines);
+  // Skips separators and comments in alternation, up to the next item.
+  void SkipToItem(bool crossLines);
+  bool CommentStartsAt(const char* p) const;
+  // With position_ at an item: the end of the token there when it holds no
+  // escape, quote or single slash and fits the token field, else nullptr
+  // (the general token reader then decides).
+  const char* PlainTokenEnd() const;
+  // Whether a token ends before p: at the end of the text, a separator or a
+  // comment start.
+  bool TokenEndsAt(const char* p) const;
+  // Reads a quoted string with position_ at its opening quote.
+  const char* ReadQuotedHere();
+
+  TextString fileName_;
+  const char* position_ = nullptr;
+  const char* end_ = nullptr;
+  int32_t line_ = 0;
+  char token_[TOKEN_SIZE] = {};
+  int32_t tokenLength_ = 0;
+  std::vector<char> text_;
+};
+
+// The C library's conversions of a number at the start of text, for use
+// outside Script as well: leading white space, an optional sign, the longest
+// valid number; no number gives 0.
+int32_t ParseInt(const char* text);
+double ParseReal(const char* text);
+
+#endif  // COMPILER_READ_SCRIPT_H_

@@ -1,0 +1,15 @@
+// The skeleton text reader: fills a SkeletalModel from a ".skl" file with
+// its materials, bones, skinned vertices, triangles and animation frames.
+#ifndef COMPILER_READ_SKELETON_READER_H_
+#define COMPILER_READ_SKELETON_READER_H_
+
+#include <string>
+
+#include "compiler/model/skeletal_model.h"
+
+// Replaces the model's contents (all but its ignore list) with the file at
+// path. Frames are subsampled when gSettings.fpsGiven is set. Any malformed
+// input is fatal.
+void LoadSkeleton(SkeletalModel& model, const std::string& path);
+
+#endif  // COMPILER_READ_SKELETON_READER_H_

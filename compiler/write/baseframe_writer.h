@@ -1,0 +1,14 @@
+// The base-frame writer: the skinned mesh and the bone hierarchy without
+// animation, in the ".skb" file that the up-to-date test recognises.
+#ifndef COMPILER_WRITE_BASEFRAME_WRITER_H_
+#define COMPILER_WRITE_BASEFRAME_WRITER_H_
+
+#include <string>
+
+#include "compiler/model/skeletal_model.h"
+
+// Writes the model to path (the text also goes into the name field) and sets
+// the model's name.
+void WriteBaseFrame(SkeletalModel& model, const std::string& path);
+
+#endif  // COMPILER_WRITE_BASEFRAME_WRITER_H_

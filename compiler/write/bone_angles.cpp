@@ -1,0 +1,77 @@
+// Angle conversions for the MDS bone encoding.
+#include "compiler/write/bone_angles.h"
+
+#include <cmath>
+
+namespace {
+
+// The low 16 bits of a step count truncated toward zero. Values that do not
+// fit a 64-bit integer (and NaN) give 0 instead of undefined behaviour.
+uint16_t LowSteps(double steps) {
+  if (!(std::fabs(steps) < 9.0e18)) return 0;
+  int64_t k = static_cast<int64_t>(steps);
+  return static_cast<uint16_t>(k & 0xffff);
+}
+
+}  // namespace
+
+float SnapAngle(float degrees) {
+  return static_cast<float>(LowSteps(degrees * kStepsPerDegree) * kDegreesPerStep);
+}
+
+float SnapAngle180(float degrees) {
+  float snapped = SnapAngle(degrees);
+  return snapped > 180.0f ? snapped - 360.0f : snapped;
+}
+
+uint16_t AngleToShort(float degrees) { return LowSteps(degrees * kStepsPerDegree); }
+
+Vec3 VectorToAngles(const Vec3& v) {
+  double yaw;
+  double elevation;
+  if (v.x == 0 && v.y == 0) {
+    yaw = 0;
+    elevation = v.z > 0 ? 90 : 270;
+  } else {
+    if (v.x != 0) {
+      yaw = std::atan2(v.y, v.x) * kDegreesPerRadian;
+      if (yaw < 0) yaw += 360;
+    } else {
+      yaw = v.y > 0 ? 90 : 270;
+    }
+    float forward = static_cast<float>(std::sqrt(v.x * v.x + v.y * v.y));
+    elevation = std::atan2(v.z, forward) * kDegreesPerRadian;
+    if (elevation < 0) elevation += 360;
+  }
+  return Vec3{static_cast<float>(-elevation), static_cast<float>(yaw), 0.0f};
+}
+
+Vec3 RotateAroundAxis(const Vec3& point, const Vec3& axis, float degrees) {
+  double theta = degrees * kPi * kOneOver180;
+  double c = std::cos(theta);
+  double s = std::sin(theta);
+  double px = point.x, py = point.y, pz = point.z;
+  double ax = axis.x, ay = axis.y, az = axis.z;
+  double crossX = ay * pz - az * py;
+  double crossY = az * px - ax * pz;
+  double crossZ = ax * py - ay * px;
+  double along = (ax * px + ay * py + az * pz) * (1 - c);
+  return Vec3{static_cast<float>(px * c + crossX * s + ax * along),
+              static_cast<float>(py * c + crossY * s + ay * along),
+              static_cast<float>(pz * c + crossZ * s + az * along)};
+}
+
+Vec3 MatrixToAngles(const Mat3& m) {
+  Vec3 angles = VectorToAngles(m.row[0]);
+  Vec3 r1 = RotateAroundAxis(m.row[1], Vec3{0, 0, 1}, -angles[YAW]);
+  Vec3 r2 = RotateAroundAxis(r1, Vec3{0, 1, 0}, -angles[PITCH]);
+  float b = SnapAngle180(VectorToAngles(r2)[PITCH]);
+  float roll;
+  if (r2.y >= 0) {
+    roll = -b;
+  } else {
+    roll = b >= 0 ? b - 180.0f : b + 180.0f;
+  }
+  angles[ROLL] = roll;
+  return angles;
+}

@@ -1,0 +1,149 @@
+// MD4 output. Every non-empty surface is written, whatever its name; the
+// bone-reference lists are sized to the surface, so a surface may use any
+// number of bones. Only the 33rd written surface stops the build.
+#include "compiler/write/md4_writer.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "compiler/console.h"
+#include "compiler/write/output_file.h"
+#include "compiler/settings.h"
+
+namespace {
+
+constexpr int kMaxWrittenSurfaces = 32;
+constexpr int kHeaderSize = 96;
+constexpr int kFrameHeaderSize = 56;
+constexpr int kBoneMatrixSize = 48;
+constexpr int kLodHeaderSize = 12;
+constexpr int kSurfaceHeaderSize = 168;
+
+struct SurfaceLayout {
+  bool selected = false;
+  std::vector<int32_t> boneRefs;  // in order of first use
+  int32_t trianglesOffset = 0;
+  int32_t boneRefsOffset = 0;
+  int32_t endOffset = 0;
+};
+
+void LayOutSurface(const Surface& surface, SurfaceLayout& layout) {
+  layout.boneRefs.clear();
+  int32_t offset = kSurfaceHeaderSize;
+  for (const SkinVertex& vertex : surface.vertices) {
+    offset += 24 + 20 * vertex.numWeights;
+    for (int w = 0; w < vertex.numWeights; ++w) {
+      int32_t bone = vertex.weights[w].boneIndex;
+      bool listed = false;
+      for (int32_t b : layout.boneRefs) listed = listed || b == bone;
+      if (!listed) layout.boneRefs.push_back(bone);
+    }
+  }
+  layout.trianglesOffset = offset;
+  layout.boneRefsOffset = layout.trianglesOffset + 12 * surface.numTriangles;
+  layout.endOffset = layout.boneRefsOffset + 4 * static_cast<int32_t>(layout.boneRefs.size());
+}
+
+void WriteFrame(OutputFile& out, const SkeletalModel& model, const Frame& frame) {
+  out.WriteVec3(frame.boundsMin);
+  out.WriteVec3(frame.boundsMax);
+  out.WriteVec3(Vec3{(frame.boundsMin.x + frame.boundsMax.x) * 0.5f,
+                     (frame.boundsMin.y + frame.boundsMax.y) * 0.5f,
+                     (frame.boundsMin.z + frame.boundsMax.z) * 0.5f});
+  out.WriteFloat(frame.radius);
+  out.WriteBytes(model.name, 16);  // the first 16 bytes of the name field
+  for (int k = 0; k < model.numBones; ++k) {
+    const BoneTransform& t = frame.boneTransforms[k];
+    for (int r = 0; r < 3; ++r) {
+      out.WriteFloat(t.axisX[r]);
+      out.WriteFloat(t.axisY[r]);
+      out.WriteFloat(t.axisZ[r]);
+      out.WriteFloat(t.origin[r]);
+    }
+  }
+}
+
+void WriteSurface(OutputFile& out, const Surface& surface, const SurfaceLayout& layout) {
+  int32_t headerPosition = out.Position();
+  out.WriteBytes("NXP4", 4);
+  out.WriteName(surface.name);
+  out.WriteZeros(64);  // shader name
+  out.WriteInt(0);     // shader index
+  out.WriteInt(-headerPosition);
+  out.WriteInt(surface.numVertices);
+  out.WriteInt(kSurfaceHeaderSize);
+  out.WriteInt(surface.numTriangles);
+  out.WriteInt(layout.trianglesOffset);
+  out.WriteInt(static_cast<int32_t>(layout.boneRefs.size()));
+  out.WriteInt(layout.boneRefsOffset);
+  out.WriteInt(layout.endOffset);
+  for (const SkinVertex& vertex : surface.vertices) {
+    out.WriteVec3(vertex.normal);
+    out.WriteFloat(vertex.texCoord[0]);
+    out.WriteFloat(vertex.texCoord[1]);
+    out.WriteInt(vertex.numWeights);
+    for (int w = 0; w < vertex.numWeights; ++w) {
+      const BoneWeight& weight = vertex.weights[w];
+      out.WriteInt(weight.boneIndex);
+      out.WriteFloat(weight.weight);
+      out.WriteVec3(weight.offset);
+    }
+  }
+  for (const auto& triangle : surface.triangles) {
+    for (int32_t corner : triangle) out.WriteInt(corner);
+  }
+  for (int32_t bone : layout.boneRefs) out.WriteInt(bone);
+}
+
+}  // namespace
+
+void WriteMd4(SkeletalModel& model, const std::string& path) {
+  int numFrames = model.numFrames;
+  if (gSettings.loop && numFrames > 1) numFrames = model.numFrames - 1;
+
+  std::printf("Saving MD4 to %s\n", path.c_str());
+  CopyName(model.name, path.c_str());
+
+  std::vector<SurfaceLayout> layouts(model.numSurfaces);
+  int numWritten = 0;
+  int32_t surfaceBytes = 0;
+  for (int s = 0; s < model.numSurfaces; ++s) {
+    const Surface& surface = model.surfaces[s];
+    if (surface.numTriangles == 0) continue;
+    if (numWritten == kMaxWrittenSurfaces) Fatal("too many surfaces\n");
+    LayOutSurface(surface, layouts[s]);
+    layouts[s].selected = true;
+    ++numWritten;
+    surfaceBytes += layouts[s].endOffset;
+  }
+
+  int32_t lodsOffset = kHeaderSize + numFrames * (kFrameHeaderSize + kBoneMatrixSize * model.numBones);
+  int32_t endOffset = lodsOffset + kLodHeaderSize + surfaceBytes;
+
+  OutputFile out(path);
+  out.WriteBytes("NXP4", 4);
+  out.WriteInt(1);
+  out.WriteName(model.name);
+  out.WriteInt(numFrames);
+  out.WriteInt(model.numBones);
+  out.WriteInt(kHeaderSize);
+  out.WriteInt(1);  // level-of-detail blocks
+  out.WriteInt(lodsOffset);
+  out.WriteInt(endOffset);
+
+  for (int f = 0; f < numFrames; ++f) WriteFrame(out, model, model.frames[f]);
+
+  out.WriteInt(numWritten);
+  out.WriteInt(kLodHeaderSize);
+  out.WriteInt(kLodHeaderSize + surfaceBytes);
+  for (int s = 0; s < model.numSurfaces; ++s) {
+    if (layouts[s].selected) WriteSurface(out, model.surfaces[s], layouts[s]);
+  }
+
+  Verbose("%4d surfaces\n", model.numSurfaces);
+  Verbose("%4d bones\n", model.numBones);
+  Verbose("%4d verts\n", model.numVertices);
+  Verbose("file size: %d\n", out.Position());
+  Verbose("---------------------\n");
+  out.Finish();
+}

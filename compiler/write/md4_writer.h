@@ -1,0 +1,14 @@
+// The MD4 writer: the skinned, animated model with every bone of every frame
+// as a full 3 x 4 matrix and the surfaces inside one level-of-detail block.
+#ifndef COMPILER_WRITE_MD4_WRITER_H_
+#define COMPILER_WRITE_MD4_WRITER_H_
+
+#include <string>
+
+#include "compiler/model/skeletal_model.h"
+
+// Writes the model to path (the text also goes into the name field) and sets
+// the model's name.
+void WriteMd4(SkeletalModel& model, const std::string& path);
+
+#endif  // COMPILER_WRITE_MD4_WRITER_H_
