@@ -1,117 +1,103 @@
-// corvask-inspect FILE: prints a readable summary of a compiled model file
-// (MDS, MD4 or base frame) and checks that it is consistent in itself.
-// Exits 1 with the first inconsistency found.
+// corvask-inspect FILE [options]: prints a readable summary of a compiled
+// model file (MDS, MD4 or base frame) after checking that it is consistent,
+// draws pictures of it, or exports it as glTF. Errors go to standard error
+// with exit status 1, and nothing is written then.
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "formats/animated_model.h"
 #include "formats/model_files.h"
+#include "tools/inspect/command_line.h"
+#include "tools/inspect/gltf_export.h"
+#include "tools/inspect/picture.h"
+#include "tools/inspect/summary.h"
 
 namespace {
 
-void PrintBounds(int index, const Vec3& mins, const Vec3& maxs, float radius) {
-  std::printf("  frame %3d: bounds (%g %g %g) - (%g %g %g) radius %g\n", index, mins.x, mins.y, mins.z,
-              maxs.x, maxs.y, maxs.z, radius);
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "corvask-inspect: %s\n", message.c_str());
+  return 1;
 }
 
-void PrintMds(const MdsFile& f) {
-  std::printf("MDS version %d \"%s\"\n", f.version, f.name.c_str());
-  std::printf("  lodScale %g, lodBias %g, torsoParent %d\n", f.lodScale, f.lodBias, f.torsoParent);
-  std::printf("  %d frames, %d bones, %d surfaces, %d tags, %d bytes\n", f.numFrames, f.numBones,
-              f.numSurfaces, f.numTags, f.endOffset);
-  std::printf("frames:\n");
-  for (int i = 0; i < f.numFrames; ++i) {
-    const MdsFrame& frame = f.frames[i];
-    PrintBounds(i, frame.boundsMin, frame.boundsMax, frame.radius);
-  }
-  std::printf("bones:\n");
-  for (int i = 0; i < f.numBones; ++i) {
-    const MdsBone& b = f.bones[i];
-    std::printf("  %3d %-32s parent %3d  distance %-10g torso %-6g%s\n", i, b.name.c_str(), b.parentIndex,
-                b.parentDistance, b.torsoWeight, b.flags ? "  tag" : "");
-  }
-  std::printf("surfaces:\n");
-  for (const MdsSurface& s : f.surfaces) {
-    std::printf("  %-32s %5d verts %5d tris  min LOD %5d  %3d bone refs\n", s.name.c_str(), s.numVertices,
-                s.numTriangles, s.minLodVertices, s.numBoneRefs);
-  }
-  std::printf("tags:\n");
-  for (const MdsTag& t : f.tags) {
-    std::printf("  %-32s bone %3d  torso %g\n", t.name.c_str(), t.boneIndex, t.torsoWeight);
-  }
-}
-
-void PrintMd4(const Md4File& f) {
-  std::printf("MD4 version %d \"%s\"\n", f.version, f.name.c_str());
-  std::printf("  %d frames, %d bones, %d lods, %d bytes\n", f.numFrames, f.numBones, f.numLods, f.endOffset);
-  std::printf("frames:\n");
-  for (int i = 0; i < f.numFrames; ++i) {
-    const Md4Frame& frame = f.frames[i];
-    PrintBounds(i, frame.boundsMin, frame.boundsMax, frame.radius);
-  }
-  for (size_t l = 0; l < f.lods.size(); ++l) {
-    std::printf("lod %zu surfaces:\n", l);
-    for (const Md4Surface& s : f.lods[l].surfaces) {
-      std::printf("  %-32s %5d verts %5d tris  %3d bone refs\n", s.name.c_str(), s.numVertices, s.numTriangles,
-                  s.numBoneRefs);
-    }
-  }
-}
-
-void PrintBaseFrame(const BaseFrameFile& f) {
-  std::printf("base frame version %d \"%s\"\n", f.version, f.name.c_str());
-  std::printf("  %d bones, %d surfaces, %d bytes\n", f.numBones, f.numSurfaces, f.endOffset);
-  std::printf("bones:\n");
-  for (int i = 0; i < f.numBones; ++i) {
-    const BaseFrameBone& b = f.bones[i];
-    std::printf("  %3d %-32s parent %3d  flags %d\n", i, b.name.c_str(), b.parentIndex, b.flags);
-  }
-  std::printf("surfaces:\n");
-  for (const BaseFrameSurface& s : f.surfaces) {
-    std::printf("  %-32s %5d verts %5d tris  min LOD %5d\n", s.name.c_str(), s.numVertices, s.numTriangles,
-                s.minLodVertices);
-  }
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::printf("usage: corvask-inspect FILE\n");
-    return 1;
-  }
-  std::string path = argv[1];
+// Reads and checks the file; prints the summary when asked. "" or why the
+// file cannot be used.
+std::string ReadModel(const std::string& path, bool printSummary, bool everyFrame, AnimatedModel& model) {
   std::string bytes;
-  if (!LoadFileBytes(path, bytes)) {
-    std::printf("%s: cannot read the file\n", path.c_str());
-    return 1;
-  }
+  if (!LoadFileBytes(path, bytes)) return path + ": cannot read the file";
   std::string problem;
   switch (ModelFileKindOf(bytes)) {
     case ModelFileKind::kMds: {
       MdsFile file;
       problem = ParseMds(bytes, file);
-      if (problem.empty()) PrintMds(file);
+      if (problem.empty()) problem = AnimatedModelFromMds(file, model);
+      if (problem.empty() && printSummary) PrintMdsSummary(stdout, file, everyFrame);
       break;
     }
     case ModelFileKind::kMd4: {
       Md4File file;
       problem = ParseMd4(bytes, file);
-      if (problem.empty()) PrintMd4(file);
+      if (problem.empty()) problem = AnimatedModelFromMd4(file, model);
+      if (problem.empty() && printSummary) PrintMd4Summary(stdout, file, everyFrame);
       break;
     }
     case ModelFileKind::kBaseFrame: {
       BaseFrameFile file;
       problem = ParseBaseFrame(bytes, file);
-      if (problem.empty()) PrintBaseFrame(file);
+      if (problem.empty()) problem = AnimatedModelFromBaseFrame(file, model);
+      if (problem.empty() && printSummary) PrintBaseFrameSummary(stdout, file);
       break;
     }
     case ModelFileKind::kUnknown:
-      problem = "not an MDS, MD4 or base-frame file";
-      break;
+      return path + ": not an MDS, MD4 or base-frame file";
   }
-  if (!problem.empty()) {
-    std::printf("%s: inconsistent: %s\n", path.c_str(), problem.c_str());
-    return 1;
+  return problem.empty() ? "" : path + ": inconsistent: " + problem;
+}
+
+std::string BaseName(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InspectOptions options;
+  std::string problem = ParseInspectArguments(std::vector<std::string>(argv + 1, argv + argc), options);
+  if (!problem.empty()) return Fail(problem + "\n" + kInspectUsage);
+  if (options.help) {
+    std::fputs(kInspectUsage, stdout);
+    return 0;
+  }
+  bool writes = !options.pngPath.empty() || !options.gltfPath.empty();
+  AnimatedModel model;
+  problem = ReadModel(options.file, !writes, options.everyFrame, model);
+  if (!problem.empty()) return Fail(problem);
+  if (!options.posePath.empty()) {
+    AnimatedModel poses;
+    problem = ReadModel(options.posePath, false, false, poses);
+    if (problem.empty()) problem = TakeFramesFrom(poses, model);
+    if (!problem.empty()) return Fail("--pose " + options.posePath + ": " + problem);
+  }
+
+  // Everything is checked and drawn before the first file is written.
+  Picture picture;
+  if (!options.pngPath.empty()) {
+    options.picture.fileName = BaseName(options.file);
+    problem = DrawPicture(model, options.picture, picture);
+    if (!problem.empty()) return Fail(options.file + ": " + problem);
+  }
+  if (!options.gltfPath.empty() && model.frames.empty()) return Fail(options.file + ": the file has no frames");
+  if (!options.pngPath.empty()) {
+    problem = SavePicturePng(picture, options.pngPath);
+    if (!problem.empty()) return Fail(problem);
+    std::printf("%s: %d x %d picture written\n", options.pngPath.c_str(), picture.width, picture.height);
+  }
+  if (!options.gltfPath.empty()) {
+    problem = WriteGltf(model, GltfExportOptions{options.fps}, options.gltfPath);
+    if (!problem.empty()) return Fail(problem);
+    std::printf("%s: glTF written, %zu frames at %g per second\n", options.gltfPath.c_str(), model.frames.size(),
+                options.fps);
   }
   return 0;
 }

@@ -1,0 +1,40 @@
+// Geometry of an animated model in one frame: skinned vertex positions, the
+// triangles left at a level of detail, and bounds.
+#ifndef FORMATS_MODEL_POSE_H_
+#define FORMATS_MODEL_POSE_H_
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "common/vec_math.h"
+#include "formats/animated_model.h"
+
+// Model-space position of every vertex of the surface in the frame: the sum
+// over the vertex's weights of weight * (axes * offset + origin), held in
+// 32-bit floats and rounded after each weight, as the compiler skins.
+std::vector<Vec3> SkinSurface(const std::vector<BonePose>& bones, const ModelSurface& surface);
+
+// A point or direction given in a bone's space, in model space.
+Vec3 BonePoint(const BonePose& bone, const Vec3& local);
+Vec3 BoneDirection(const BonePose& bone, const Vec3& local);
+
+// The triangles drawn with the first numVertices vertices: every corner
+// follows the collapse map down below numVertices, and a triangle two of
+// whose corners meet is dropped. An identity or missing map, or a count at
+// or above the surface's, gives the triangles unchanged.
+std::vector<std::array<int32_t, 3>> LodTriangles(const ModelSurface& surface, int32_t numVertices);
+
+// The vertex count of a level given as a percentage of the surface's
+// vertices, rounded to the nearest count.
+int32_t LodVertexCount(const ModelSurface& surface, int percent);
+
+struct Bounds {
+  Vec3 mins{1e30f, 1e30f, 1e30f};
+  Vec3 maxs{-1e30f, -1e30f, -1e30f};
+  bool Empty() const { return mins.x > maxs.x; }
+  void Add(const Vec3& p);
+  void Add(const Bounds& other);
+};
+
+#endif  // FORMATS_MODEL_POSE_H_
