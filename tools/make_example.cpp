@@ -1,18 +1,25 @@
-// make-example OUTDIR: writes the bundled example character, hero.skl and
-// hero.skd, the way the exporter plug-in writes them. The hero is a small
+// make-example OUTDIR [--segments N] [--still] [--name NAME]: writes the
+// bundled example character, hero.skl and hero.skd, the way the exporter
+// plug-in writes them. --segments sets the vertices around each ring of the
+// tubes (8 for the bundled example; 104 gives a character of about 3,900
+// vertices for tests and benchmarks of large models), --still keeps every
+// frame in the symmetric rest pose instead of the walk, --name sets the file
+// names. The hero is a small
 // biped: a skinned body in three materials (body, head, legs), a spine of
 // three bones under "Bip01 Pelvis", a "tag_head" bone, a "tag_weapon" marker
 // triangle skinned to the right hand, an "origin" marker triangle, and a
 // 30-frame walk.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kFrames = 30;
-constexpr int kSegments = 8;  // vertices around each ring
+int kSegments = 8;  // vertices around each ring; --segments changes it
+bool gStill = false;  // --still: every frame in the rest pose
 constexpr double kPi = 3.14159265358979323846;
 
 struct V3 {
@@ -108,6 +115,7 @@ std::vector<BoneDef> Skeleton() {
 
 // The walk: each bone's rotation in its own rest frame at frame f.
 Rot Motion(int bone, int frame) {
+  if (gStill) return Rot{};
   double phase = 2 * kPi * frame / kFrames;
   double s = std::sin(phase);
   double bend = 0.5 * (1 - std::cos(phase));
@@ -140,7 +148,7 @@ std::vector<std::vector<Pose>> Animate(const std::vector<BoneDef>& bones) {
       if (bone.parent < 0) {
         pose.axes = Compose(bone.restAxes, Motion(static_cast<int>(b), f));
         pose.origin = bone.restPosition;
-        if (b == kBip01) pose.origin = pose.origin + V3{0, -1.2 * f, 0.6 * std::sin(2 * phase)};
+        if (b == kBip01 && !gStill) pose.origin = pose.origin + V3{0, -1.2 * f, 0.6 * std::sin(2 * phase)};
         continue;
       }
       const BoneDef& parent = bones[bone.parent];
@@ -385,17 +393,33 @@ bool WriteSettings(const std::string& path, const std::vector<BoneDef>& bones) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::printf("usage: make-example OUTDIR\n");
+  std::string dir, name = "hero";
+  bool usable = argc >= 2;
+  for (int i = 1; i < argc && usable; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--segments" && i + 1 < argc) {
+      kSegments = std::atoi(argv[++i]);
+      usable = kSegments >= 3 && kSegments <= 110;
+    } else if (arg == "--still") {
+      gStill = true;
+    } else if (arg == "--name" && i + 1 < argc) {
+      name = argv[++i];
+    } else if (dir.empty() && arg[0] != '-') {
+      dir = arg;
+    } else {
+      usable = false;
+    }
+  }
+  if (!usable || dir.empty()) {
+    std::printf("usage: make-example OUTDIR [--segments 3..110] [--still] [--name NAME]\n");
     return 1;
   }
-  std::string dir = argv[1];
   std::vector<BoneDef> bones = Skeleton();
   if (bones.size() != kBoneCount) return 1;
   std::vector<std::vector<Pose>> frames = Animate(bones);
   Mesh mesh = BuildMeshes(frames[0]);
-  std::string skl = dir + "/hero.skl";
-  std::string skd = dir + "/hero.skd";
+  std::string skl = dir + "/" + name + ".skl";
+  std::string skd = dir + "/" + name + ".skd";
   if (!WriteSkeleton(skl, bones, frames, mesh) || !WriteSettings(skd, bones)) {
     std::printf("cannot write %s\n", dir.c_str());
     return 1;

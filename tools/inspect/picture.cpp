@@ -9,10 +9,21 @@
 
 namespace {
 
-std::string CellLabel(const PictureRequest& request, const PictureCell& cell) {
+// True when a percentage level leaves some surface below its minimum
+// resolution, where the collapses start to fold and tear the mesh.
+bool BelowMinimum(const AnimatedModel& model, const LodChoice& lod) {
+  if (lod.minimum) return false;
+  for (const ModelSurface& surface : model.surfaces) {
+    if (LodVertexCount(surface, lod.percent) < surface.minLodVertices) return true;
+  }
+  return false;
+}
+
+std::string CellLabel(const AnimatedModel& model, const PictureRequest& request, const PictureCell& cell) {
   std::string level;
   if (request.kind == PictureKind::kLod) {
     level = cell.lod.minimum ? "minimum" : cell.lod.percent == 100 ? "full" : std::to_string(cell.lod.percent) + "%";
+    if (BelowMinimum(model, cell.lod)) level += " (below minimum)";
   } else {
     level = "frame " + std::to_string(cell.frame);
   }
@@ -102,7 +113,7 @@ std::string DrawPicture(const AnimatedModel& model, const PictureRequest& reques
   for (PictureCell& cell : cells) {
     scenes.push_back(BuildCellScene(model, cell.frame, cell.lod));
     cell.triangles = scenes.back().triangleCount;
-    cell.label = CellLabel(request, cell);
+    cell.label = CellLabel(model, request, cell);
   }
 
   // One scale for every cell, so the cells compare; each view is centred on
@@ -182,7 +193,10 @@ std::string DrawPicture(const AnimatedModel& model, const PictureRequest& reques
     DrawView(cr, cell.side, scenes[i], ViewSide::kSide, style);
     DrawText(cr, left + font * 0.2, y + font * 0.9, font * 0.7, "front", 0.45);
     DrawText(cr, cell.side.x + font * 0.2, y + font * 0.9, font * 0.7, "side", 0.45);
-    DrawText(cr, left, y + panelHeight + font * 1.2, font * 0.9, cell.label, 0.1);
+    // Labels shrink to fit their cell.
+    double labelSize = font * 0.9;
+    labelSize = std::min(labelSize, labelSize * cellWidth / std::max(1.0, TextWidth(cr, labelSize, cell.label)));
+    DrawText(cr, left, y + panelHeight + font * 1.2, labelSize, cell.label, 0.1);
   }
 
   double legendTop = top + rows * (panelHeight + labelHeight) + (rows - 1) * cellGap * 0.5;
