@@ -3,6 +3,8 @@
 // draws pictures of it, or exports it as glTF. Errors go to standard error
 // with exit status 1, and nothing is written then.
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -59,9 +61,8 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole command; its status.
+int Inspect(int argc, char** argv) {
   InspectOptions options;
   std::string problem = ParseInspectArguments(std::vector<std::string>(argv + 1, argv + argc), options);
   if (!problem.empty()) return Fail(problem + "\n" + kInspectUsage);
@@ -100,4 +101,18 @@ int main(int argc, char** argv) {
                 options.fps);
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The readers check every count against the file size; this is the last
+  // guard, so that no input ends the program without its message.
+  try {
+    return Inspect(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return Fail("out of memory");
+  } catch (const std::exception& error) {
+    return Fail(error.what());
+  }
 }
