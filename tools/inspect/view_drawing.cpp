@@ -45,24 +45,32 @@ void DrawTriangles(cairo_t* cr, const CellScene& scene, const Projection& view, 
   }
   std::sort(order.begin(), order.end());
   Vec3 towardViewer = view.TowardViewer();
-  cairo_set_line_width(cr, 0.5);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
+  std::vector<std::array<double, 3>> colours;
+  colours.reserve(order.size());
   for (const auto& [nearness, index] : order) {
     const SceneTriangle& t = scene.triangles[index];
     double shade = Shade(t, towardViewer);
     const std::array<double, 3>& colour = style.surfaceColours[t.surface];
-    cairo_set_source_rgb(cr, colour[0] * shade, colour[1] * shade, colour[2] * shade);
-    for (int k = 0; k < 3; ++k) {
-      double sx, sy;
-      view.Project(t.corners[k], sx, sy);
-      if (k == 0) cairo_move_to(cr, sx, sy); else cairo_line_to(cr, sx, sy);
-    }
-    cairo_close_path(cr);
-    // The thin outline in the fill colour closes the hairline seams that
-    // antialiasing leaves between neighbouring triangles.
-    cairo_fill_preserve(cr);
-    cairo_stroke(cr);
+    colours.push_back({colour[0] * shade, colour[1] * shade, colour[2] * shade});
   }
+  // Two passes far to near: without antialiasing first, which leaves no
+  // gaps between neighbouring triangles, then with it, which smooths the
+  // outlines; the seams of the second pass fall on colour already there.
+  for (cairo_antialias_t antialias : {CAIRO_ANTIALIAS_NONE, CAIRO_ANTIALIAS_DEFAULT}) {
+    cairo_set_antialias(cr, antialias);
+    for (size_t i = 0; i < order.size(); ++i) {
+      const SceneTriangle& t = scene.triangles[order[i].second];
+      cairo_set_source_rgb(cr, colours[i][0], colours[i][1], colours[i][2]);
+      for (int k = 0; k < 3; ++k) {
+        double sx, sy;
+        view.Project(t.corners[k], sx, sy);
+        if (k == 0) cairo_move_to(cr, sx, sy); else cairo_line_to(cr, sx, sy);
+      }
+      cairo_close_path(cr);
+      cairo_fill(cr);
+    }
+  }
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
 }
 
 void DrawBones(cairo_t* cr, const CellScene& scene, const Projection& view, double lineWidth) {
