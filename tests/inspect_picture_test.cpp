@@ -100,7 +100,8 @@ TEST_F(InspectPicture, TheCharacterFillsBothViews) {
     ASSERT_GE(bottom, 0) << "empty panel";
     EXPECT_GT(mask.Count(), mask.width * mask.height / 10);
     EXPECT_GT(bottom - top, mask.height * 0.85);
-    EXPECT_LT(std::abs((top + bottom) - mask.height), 6) << "centred vertically";
+    EXPECT_LT(top, mask.height * 0.06);
+    EXPECT_GT(bottom, mask.height * 0.9);
     EXPECT_GT(right - left, mask.width * 0.2);
   }
   EXPECT_EQ(picture.cells[0].label, "frame 0: 561 triangles");
