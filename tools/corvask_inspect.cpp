@@ -77,7 +77,8 @@ int Inspect(int argc, char** argv) {
   if (!options.posePath.empty()) {
     AnimatedModel poses;
     problem = ReadModel(options.posePath, false, false, poses);
-    if (problem.empty()) problem = TakeFramesFrom(poses, model);
+    if (!problem.empty()) return Fail(problem);
+    problem = TakeFramesFrom(poses, model);
     if (!problem.empty()) return Fail("--pose " + options.posePath + ": " + problem);
   }
 
@@ -88,7 +89,10 @@ int Inspect(int argc, char** argv) {
     problem = DrawPicture(model, options.picture, picture);
     if (!problem.empty()) return Fail(options.file + ": " + problem);
   }
-  if (!options.gltfPath.empty() && model.frames.empty()) return Fail(options.file + ": the file has no frames");
+  if (!options.gltfPath.empty()) {
+    problem = GltfExportProblem(model);
+    if (!problem.empty()) return Fail(options.file + ": " + problem);
+  }
   if (!options.pngPath.empty()) {
     problem = SavePicturePng(picture, options.pngPath);
     if (!problem.empty()) return Fail(problem);

@@ -263,7 +263,16 @@ void BuildDocument(const AnimatedModel& model, const GltfExportOptions& options,
 
 }  // namespace
 
+std::string GltfExportProblem(const AnimatedModel& model) {
+  // Joint indices are stored as 16-bit numbers.
+  if (model.bones.size() > 65535) return "too many bones for glTF (" + std::to_string(model.bones.size()) + ")";
+  if (model.frames.empty()) return "the file has no frames";
+  return "";
+}
+
 std::string WriteGltf(const AnimatedModel& model, const GltfExportOptions& options, const std::string& path) {
+  std::string problem = GltfExportProblem(model);
+  if (!problem.empty()) return problem;
   tinygltf::Model document;
   BuildDocument(model, options, document);
   std::string temporary = TemporaryPathFor(path);

@@ -14,6 +14,10 @@ struct GltfExportOptions {
   double framesPerSecond = 20;  // the files store no rate
 };
 
+// "" when the model can be exported, else why not (checked before anything
+// is written).
+std::string GltfExportProblem(const AnimatedModel& model);
+
 // Writes the model to a temporary file beside path and moves it into place;
 // "" or what failed.
 std::string WriteGltf(const AnimatedModel& model, const GltfExportOptions& options, const std::string& path);
