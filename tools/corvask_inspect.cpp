@@ -82,7 +82,11 @@ int Inspect(int argc, char** argv) {
     if (!problem.empty()) return Fail("--pose " + options.posePath + ": " + problem);
   }
 
-  // Everything is checked and drawn before the first file is written.
+  // Everything is checked and drawn before the first file is written. The
+  // font caches go after the picture, on every way out.
+  struct FontCaches {
+    ~FontCaches() { ReleaseFontCaches(); }
+  } fontCaches;
   Picture picture;
   if (!options.pngPath.empty()) {
     options.picture.fileName = BaseName(options.file);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fontconfig/fontconfig.h>
+
 #include "tools/inspect/output_file.h"
 #include "tools/inspect/surface_colours.h"
 
@@ -222,4 +224,9 @@ std::string SavePicturePng(const Picture& picture, const std::string& path) {
     return "cannot write " + path + ": " + cairo_status_to_string(status);
   }
   return MoveIntoPlace(temporary, path);
+}
+
+void ReleaseFontCaches() {
+  cairo_debug_reset_static_data();
+  FcFini();
 }

@@ -56,4 +56,8 @@ std::string DrawPicture(const AnimatedModel& model, const PictureRequest& reques
 // into place; "" or what failed.
 std::string SavePicturePng(const Picture& picture, const std::string& path);
 
+// Frees the font caches that Cairo and fontconfig keep for the life of the
+// process; call once after the last picture, before the program ends.
+void ReleaseFontCaches();
+
 #endif  // TOOLS_INSPECT_PICTURE_H_
