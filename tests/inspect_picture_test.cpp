@@ -61,6 +61,7 @@ class InspectPicture : public ::testing::Test {
     still_ = new AnimatedModel(LoadModelOrFail(CompileExampleModel(*dir_, "still", {"--still"}, {})));
   }
   static void TearDownTestSuite() {
+    ReleaseFontCaches();
     std::filesystem::remove_all(*dir_);
     delete model_;
     delete still_;
