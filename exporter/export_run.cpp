@@ -120,8 +120,6 @@ int SkelExporter::DoExport(const char* name, ExportInterface* ei, HostInterface*
       return 1;
     }
 
-    // Bone records exist for MAX_BONES bones only, also when names repeat.
-    if (boneNames.Count() > MAX_BONES) ExportError("Exceeded MAX_BONES!");
     for (int f = 0; f < numFrames; ++f) {
       TimeValue tick = startTick + f * tickStep;
       progress.SetText(Format("Converting frame %d of %d...", f, numFrames).c_str());
@@ -130,6 +128,9 @@ int SkelExporter::DoExport(const char* name, ExportInterface* ei, HostInterface*
       std::memset(frameBlock, 0, sizeof(frameBlock));
       GetBoneFramesEnumProc framesProc(this);
       ei->theScene->EnumTree(&framesProc);
+      // A node numbered 256 or more has raised already; repeated names can
+      // keep every number low while the list is longer than a frame block.
+      if (boneNames.Count() > MAX_BONES) ExportError("Exceeded MAX_BONES!");
       std::memcpy(&frames[static_cast<size_t>(f) * MAX_BONES], frameBlock, sizeof(frameBlock));
       PumpMessages();
       if (exportCancelled) {

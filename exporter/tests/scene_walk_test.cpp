@@ -1,6 +1,8 @@
 // Scene traversal through the loaded plug-in: which nodes become bones and
 // objects, duplicate names, the conversion order, bone numbers and parents,
 // and the bone-count and root-node errors.
+#include <cstdio>
+
 #include "exporter/tests/plugin_harness.h"
 
 namespace {
@@ -88,6 +90,7 @@ TEST_F(SceneWalk, BoneLimitAndRootNode) {
   };
   for (const Case& c : cases) {
     ResetUserSession();
+    std::remove(Target().c_str());
     std::string nodes;
     for (int i = 0; i < c.nodes; ++i) {
       std::string name = (c.lastRepeatsFirstName && i == c.nodes - 1) ? "n0" : "n" + std::to_string(i);
@@ -105,6 +108,9 @@ TEST_F(SceneWalk, BoneLimitAndRootNode) {
       EXPECT_EQ(answer, 0) << c.nodes;
       ASSERT_FALSE(boxes.empty());
       EXPECT_EQ(boxes.back(), c.error) << c.nodes;
+      // Every error comes while the first frame is sampled.
+      EXPECT_TRUE(WasShown("  text \"Converting frame 0 of 1...\"")) << c.nodes;
+      EXPECT_FALSE(Exists(Target())) << c.nodes;
     }
   }
 }
