@@ -39,7 +39,7 @@ int ConvertObjectEnumProc::callback(SceneNode* node) {
   ObjectState state = node->EvalWorldState(ip_->GetTime());
   if (!IsExportableObject(state.obj, name)) return TREE_CONTINUE;
   if (CompareNoCaseUpper(name, name_.c_str()) != 0) return TREE_CONTINUE;
-  exporter_->ConvertObject(state.obj, node);
+  exporter_->ConvertObject(state.obj, node, name_.c_str());
   return TREE_CONTINUE;
 }
 
@@ -52,7 +52,7 @@ void SkelExporter::ClearModelTables() {
   materialObjects.clear();
 }
 
-void SkelExporter::ConvertObject(SceneObject* object, SceneNode* node) {
+void SkelExporter::ConvertObject(SceneObject* object, SceneNode* node, const char* listName) {
   mesh = nullptr;
   physiqueContext = nullptr;
   TimeValue t = ip->GetTime();
@@ -65,7 +65,7 @@ void SkelExporter::ConvertObject(SceneObject* object, SceneNode* node) {
   ExportObject record;
   record.firstVertex = static_cast<int32_t>(vertices.size());
   record.firstFace = static_cast<int32_t>(faces.size());
-  record.name = node->GetName();
+  record.name = listName;
   record.numVertices = mesh->NumVerts();
   record.numFaces = mesh->NumFaces();
   if (record.numVertices == 0 || record.numFaces == 0) return;

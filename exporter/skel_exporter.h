@@ -98,7 +98,9 @@ class SkelExporter : public SceneExport {
   void GetBoneFrame(SceneNode* node);
 
   // Mesh conversion.
-  void ConvertObject(SceneObject* object, SceneNode* node);
+  // Converts the node's mesh; the object record carries listName, the
+  // object-list entry the node is converted under.
+  void ConvertObject(SceneObject* object, SceneNode* node, const char* listName);
   Modifier* FindPhysiqueModifier(SceneNode* node);
   void ConvertRigidVertex(SceneNode* node, ExportVertex* vertex, int i);
   void ConvertPhysiqueVertex(ExportVertex* vertex, int i);

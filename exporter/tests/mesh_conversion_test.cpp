@@ -136,6 +136,19 @@ TEST_F(MeshConversion, MaterialNamesFollowTheConvertedObjects) {
             (std::vector<std::string>{"MATERIAL 1 Arm", "MATERIAL 0 Zed"}));
 }
 
+// Nodes whose names differ only in letter case are converted under the one
+// object-list name, and the material lines carry that name.
+TEST_F(MeshConversion, MaterialNamesAreObjectListNames) {
+  auto node = [](const std::string& name, int material) {
+    return "{\"name\": \"" + name + "\", \"mesh\": {\"vertices\": [[0,0,0],[1,0,0],[0,1,0]],"
+           " \"faces\": [{\"v\": [0,1,2], \"material\": " + std::to_string(material) + "}]}}";
+  };
+  AnswerNoCompile();
+  ASSERT_EQ(Export(SceneJson(node("Body", 0) + "," + node("BODY", 1) + "," + node("Zed", 0))), 1);
+  EXPECT_EQ(Section(FileLines(Target()), "NUMMATERIALS 2"),
+            (std::vector<std::string>{"MATERIAL 0 Body", "MATERIAL 1 Body"}));
+}
+
 TEST_F(MeshConversion, NormalsFollowSmoothingGroups) {
   // Two faces around the edge 1-2: one in the plane z = 0, one in x = 1.
   struct Case {
