@@ -3,10 +3,15 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "common/failure_hook.h"
 #include "exporter/host/host_windows.h"
+
+std::string ErrorText(const char* message, uint32_t code) {
+  return std::string(message) + "\nGetLastError() = " + std::to_string(code);
+}
 
 void ExportError(const char* format, ...) {
   uint32_t code = GetLastErrorCode();
@@ -20,7 +25,7 @@ void ExportError(const char* format, ...) {
   std::vsnprintf(message.data(), message.size(), format, args);
   va_end(args);
   ExportFailure failure;
-  failure.text = std::string(message.data()) + "\nGetLastError() = " + std::to_string(code);
+  failure.text = ErrorText(message.data(), code);
   throw failure;
 }
 

@@ -3,12 +3,16 @@
 #ifndef EXPORTER_EXPORT_ERROR_H_
 #define EXPORTER_EXPORT_ERROR_H_
 
+#include <cstdint>
 #include <string>
 
 // What ExportError raises: the text the user sees.
 struct ExportFailure {
   std::string text;
 };
+
+// "<message>\nGetLastError() = <code>": the text the user sees.
+std::string ErrorText(const char* message, uint32_t code);
 
 // Reads the last-error code, formats the message printf-style and raises
 // "<message>\nGetLastError() = <code>".

@@ -39,6 +39,28 @@ int FrameCount(double sampleRate, double frameRate, int frames) {
   return static_cast<int>(n);
 }
 
+// Shows a failure the way every export error is shown and closes the
+// progress window. Runs while memory may be short: nothing escapes it.
+void ReportFailure(ProgressWindow& progress, const char* message) {
+  try {
+    ShowMessageBox(nullptr, message, "Error", MB_OK);
+  } catch (...) {
+  }
+  try {
+    progress.Close();
+  } catch (...) {
+  }
+}
+
+// The text for an exception that did not come through ExportError.
+void ReportException(ProgressWindow& progress, const char* what, uint32_t code) {
+  try {
+    ReportFailure(progress, ErrorText(what, code).c_str());
+  } catch (...) {
+    ReportFailure(progress, what);
+  }
+}
+
 }  // namespace
 
 int SkelExporter::DoExport(const char* name, ExportInterface* ei, HostInterface* i,
@@ -144,12 +166,18 @@ int SkelExporter::DoExport(const char* name, ExportInterface* ei, HostInterface*
     WriteSkeletonFile(name, frames, numFrames, static_cast<float>(sampleRate));
     std::vector<ExportBoneFrame>().swap(frames);
     progress.Close();
+    if (compileAfterExport) return LaunchCompiler(name);
+    return 1;
   } catch (const ExportFailure& failure) {
-    ShowMessageBox(nullptr, failure.text.c_str(), "Error", MB_OK);
-    progress.Close();
-    return 0;
+    ReportFailure(progress, failure.text.c_str());
+  } catch (const std::bad_alloc&) {
+    ReportException(progress, "Could not allocate memory for export", GetLastErrorCode());
+  } catch (const std::length_error&) {
+    ReportException(progress, "Could not allocate memory for export", GetLastErrorCode());
+  } catch (const std::exception& e) {
+    ReportException(progress, e.what(), GetLastErrorCode());
+  } catch (...) {
+    ReportException(progress, "Unexpected error during export", GetLastErrorCode());
   }
-
-  if (compileAfterExport) return LaunchCompiler(name);
-  return 1;
+  return 0;
 }

@@ -24,8 +24,13 @@ struct ScriptError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Forgets the script, the log, waiting messages and the last-error code.
+// Forgets the script, the log, waiting messages, the last-error code and
+// the script failure.
 void ResetUserSession();
+// Why the script could not answer a dialog since the last reset ("" when it
+// could). The failure is raised inside the plug-in, which may report it as
+// an export error; the host reads it here.
+const std::string& ScriptFailure();
 void AddDialogAction(const DialogAction& action);
 // The user presses Cancel in the progress window as soon as it shows text.
 void AddCancelTrigger(const std::string& statusText);

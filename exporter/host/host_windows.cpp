@@ -47,11 +47,19 @@ struct Session {
   std::string programPath;
   bool startProcesses = false;
   std::vector<pid_t> started;
+  std::string scriptFailure;
 };
 
 Session& S() {
   static Session session;
   return session;
+}
+
+// The script cannot answer a dialog: the failure is kept for the host,
+// which tells it apart from the export's own errors, and raised.
+[[noreturn]] void FailScript(const std::string& text) {
+  S().scriptFailure = text;
+  throw ScriptError(text);
 }
 
 const ControlDescription* FindControl(const Window* window, int id) {
@@ -146,13 +154,13 @@ void Deliver(Window* window, DialogEvent event, int id) {
 // Applies one scripted action to a modal dialog.
 void ApplyAction(Window* window, const DialogAction& action) {
   if (!action.caption.empty() && action.caption != window->caption) {
-    throw ScriptError("the script expects dialog \"" + action.caption + "\" but \"" +
+    FailScript("the script expects dialog \"" + action.caption + "\" but \"" +
                       window->caption + "\" opened");
   }
   for (const auto& [id, typed] : action.fields) {
     const ControlDescription* c = FindControl(window, id);
     if (c == nullptr || c->kind != ControlKind::kEdit) {
-      throw ScriptError("dialog \"" + window->caption + "\" has no field " + std::to_string(id));
+      FailScript("dialog \"" + window->caption + "\" has no field " + std::to_string(id));
     }
     std::string text;
     for (char ch : typed) {
@@ -164,7 +172,7 @@ void ApplyAction(Window* window, const DialogAction& action) {
   }
   if (action.press == "close") {
     if (!window->description->closeBox) {
-      throw ScriptError("dialog \"" + window->caption + "\" has no close box");
+      FailScript("dialog \"" + window->caption + "\" has no close box");
     }
     ShowLine("  user closes the dialog");
     Deliver(window, DialogEvent::kClose, 0);
@@ -177,7 +185,7 @@ void ApplyAction(Window* window, const DialogAction& action) {
   }
   int id = ButtonId(window, action.press);
   if (id < 0) {
-    throw ScriptError("dialog \"" + window->caption + "\" has no button \"" + action.press + "\"");
+    FailScript("dialog \"" + window->caption + "\" has no button \"" + action.press + "\"");
   }
   ShowLine("  user presses \"" + std::string(FindControl(window, id)->text) + "\"");
   Deliver(window, DialogEvent::kCommand, id);
@@ -238,7 +246,7 @@ intptr_t RunModalDialog(ModuleHandle, const DialogDescription& description, Wind
   Deliver(window, DialogEvent::kInit, 0);
   ShowDialog(window);
   for (int round = 0; !window->ended; ++round) {
-    if (round == 100) throw ScriptError("dialog \"" + window->caption + "\" does not close");
+    if (round == 100) FailScript("dialog \"" + window->caption + "\" does not close");
     DialogAction action;
     if (!S().actions.empty()) {
       action = S().actions.front();
@@ -410,7 +418,10 @@ void ResetUserSession() {
   s.queue.clear();
   s.windows.clear();
   s.lastError = 0;
+  s.scriptFailure.clear();
 }
+
+const std::string& ScriptFailure() { return S().scriptFailure; }
 
 void AddDialogAction(const DialogAction& action) { S().actions.push_back(action); }
 void AddCancelTrigger(const std::string& statusText) { S().cancelTriggers.push_back(statusText); }

@@ -72,6 +72,10 @@ int main(int argc, char** argv) {
     int answer = exporter->DoExport(target.c_str(), &scene->exportInterface, &scene->host,
                                     suppressPrompts, 0);
     delete exporter;
+    if (!ScriptFailure().empty()) {
+      std::fprintf(stderr, "tavlin-host: %s\n", ScriptFailure().c_str());
+      return 2;
+    }
     ShowLine("export answer " + std::to_string(answer));
     if (wait) {
       int status = WaitForStartedProcesses();
