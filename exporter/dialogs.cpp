@@ -1,9 +1,10 @@
 // The three modal dialogs of an export: frames and sampling, the compile
 // question, and the level-of-detail settings.
-#include <cstdio>
-#include <cstdlib>
+// Field texts are shown and read the same in every locale.
+#include <string>
 
 #include "exporter/dialog_resources.h"
+#include "exporter/number_text.h"
 #include "exporter/skel_exporter.h"
 
 bool exportCancelled = false;
@@ -14,27 +15,23 @@ namespace {
 constexpr int kFieldSize = 128;  // up to 127 characters per field
 
 void SetField(WindowHandle window, int id, const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof(text), format, value);
-  SetControlText(window, id, text);
+  SetControlText(window, id, FormatText(format, {value}).c_str());
 }
 
 void SetIntField(WindowHandle window, int id, int value) {
-  char text[32];
-  std::snprintf(text, sizeof(text), "%d", value);
-  SetControlText(window, id, text);
+  SetControlText(window, id, FormatText("%d", {value}).c_str());
 }
 
 int ReadInt(WindowHandle window, int id) {
   char text[kFieldSize];
   GetControlText(window, id, text, kFieldSize);
-  return std::atoi(text);
+  return ReadIntText(text);
 }
 
 double ReadReal(WindowHandle window, int id) {
   char text[kFieldSize];
   GetControlText(window, id, text, kFieldSize);
-  return std::atof(text);
+  return ReadRealText(text);
 }
 
 intptr_t AnimExportProc(WindowHandle window, DialogEvent event, int id, intptr_t param) {
@@ -89,8 +86,8 @@ intptr_t LodProc(WindowHandle window, DialogEvent event, int id, intptr_t param)
   }
   if (event != DialogEvent::kCommand) return 0;
   if (id == IDC_LOD_OK) {
-    exporter->lodScale = static_cast<float>(ReadReal(window, IDC_LOD_SCALE));
-    exporter->lodBias = static_cast<float>(ReadReal(window, IDC_LOD_BIAS));
+    exporter->lodScale = ToFloat(ReadReal(window, IDC_LOD_SCALE));
+    exporter->lodBias = ToFloat(ReadReal(window, IDC_LOD_BIAS));
     exporter->lodFrame = ReadInt(window, IDC_LOD_FRAME);
     EndDialog(window, 1);
     return 1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "exporter/export_error.h"
+#include "exporter/number_text.h"
 #include "exporter/scene_callbacks.h"
 #include "exporter/skel_exporter.h"
 
@@ -34,7 +35,9 @@ std::string Format(const char* format, ...) {
 // truncated. Raises an error when that gives no frame or too many to hold.
 int FrameCount(double sampleRate, double frameRate, int frames) {
   double n = (sampleRate / frameRate) * frames;
-  if (!(n >= 1.0)) ExportError("The sample rate %g gives no frame to export!", sampleRate);
+  if (!(n >= 1.0)) {
+    ExportError("The sample rate %s gives no frame to export!", FormatText("%g", {sampleRate}).c_str());
+  }
   if (n >= 2147483647.0 / MAX_BONES) ExportError("Could not allocate memory for export");
   return static_cast<int>(n);
 }
