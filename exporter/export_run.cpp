@@ -13,6 +13,7 @@
 #include "exporter/number_text.h"
 #include "exporter/scene_callbacks.h"
 #include "exporter/skel_exporter.h"
+#include "exporter/text_file.h"
 
 namespace {
 
@@ -71,6 +72,8 @@ int SkelExporter::DoExport(const char* name, ExportInterface* ei, HostInterface*
   exportCancelled = false;
   ip = i;
   std::vector<ExportBoneFrame> frames;
+  // The settings file goes into place only beside a complete skeleton file.
+  TextFile settingsFile;
   try {
     boneNames.Clear();
     objectNames.Clear();
@@ -97,7 +100,7 @@ int SkelExporter::DoExport(const char* name, ExportInterface* ei, HostInterface*
       lodBias = 0.0f;
       lodFrame = stopFrame;
       if (!suppressPrompts && !RunLodDialog()) return 1;
-      WriteLodSettingsFile(name);
+      WriteLodSettingsFile(name, &settingsFile);
     }
     CorrectFrameRange(firstFrame, lastFrame);
 
@@ -167,6 +170,7 @@ int SkelExporter::DoExport(const char* name, ExportInterface* ei, HostInterface*
     progress.SetFraction(1.0);
     progress.SetText(compileAfterExport ? "Writing files ..." : "Writing file ...");
     WriteSkeletonFile(name, frames, numFrames, static_cast<float>(sampleRate));
+    CommitTextFile(&settingsFile);
     std::vector<ExportBoneFrame>().swap(frames);
     progress.Close();
     if (compileAfterExport) return LaunchCompiler(name);

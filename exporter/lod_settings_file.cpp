@@ -10,14 +10,14 @@
 #include "exporter/skel_exporter.h"
 #include "exporter/text_file.h"
 
-void SkelExporter::WriteLodSettingsFile(const char* targetPath) {
+void SkelExporter::WriteLodSettingsFile(const char* targetPath, TextFile* file) {
   spineBoneCount = -1;
   for (int i = 1; i <= boneNames.Count(); ++i) {
     if (std::strstr(boneNames.ObjectAt(i).Text(), "Spine") != nullptr) ++spineBoneCount;
   }
 
   std::string path = SettingsFilePath(targetPath);
-  FILE* file = OpenTextFile(path.c_str(), "w+");
+  OpenTextFile(file, path.c_str());
   std::string text;
   auto print = [&](const char* format, std::initializer_list<FormatArg> args) {
     AppendFormat(&text, format, args);
@@ -37,6 +37,6 @@ void SkelExporter::WriteLodSettingsFile(const char* targetPath) {
   print("\nLODFRAME %i\n\n", {lodFrame});
   print("LODSCALE %2.1f\n\n", {lodScale});
   print("LODBIAS %2.1f\n", {lodBias});
-  std::fwrite(text.data(), 1, text.size(), file);
-  CloseTextFile(file, path.c_str());
+  std::fwrite(text.data(), 1, text.size(), file->file);
+  CloseTextFile(file);
 }

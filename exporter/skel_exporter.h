@@ -73,6 +73,8 @@ void PumpMessages();
 // The plug-in library's module handle.
 ModuleHandle PluginModule();
 
+struct TextFile;
+
 class SkelExporter : public SceneExport {
  public:
   SkelExporter();
@@ -108,10 +110,12 @@ class SkelExporter : public SceneExport {
   void BuildMaterialList();
   void ClearModelTables();
 
-  // Writers.
+  // Writers. The skeleton file is in place when WriteSkeletonFile returns;
+  // the settings file is written complete to file, which the caller moves
+  // into place once the skeleton file is.
   void WriteSkeletonFile(const char* path, const std::vector<ExportBoneFrame>& frames,
                          int numFrames, float sampleRate);
-  void WriteLodSettingsFile(const char* targetPath);
+  void WriteLodSettingsFile(const char* targetPath, TextFile* file);
 
   // Dialogs; false when the user cancelled.
   bool RunAnimExportDialog();

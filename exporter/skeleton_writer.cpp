@@ -27,8 +27,9 @@ struct Printer {
 
 void SkelExporter::WriteSkeletonFile(const char* path, const std::vector<ExportBoneFrame>& frames,
                                      int numFrames, float rate) {
-  FILE* file = OpenTextFile(path);
-  Printer print{file, {}};
+  TextFile text;
+  OpenTextFile(&text, path);
+  Printer print{text.file, {}};
   print("%s", {kRule});
   print("//\n");
   print("// Exported by %s, Version %.2f.\n", {"Vorthal Skeleton export", 1.1});
@@ -89,5 +90,6 @@ void SkelExporter::WriteSkeletonFile(const char* path, const std::vector<ExportB
     }
   }
   print("END\n");
-  CloseTextFile(file, path);
+  CloseTextFile(&text);
+  CommitTextFile(&text);
 }
