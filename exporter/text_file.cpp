@@ -3,6 +3,7 @@
 // last-error code that ExportError shows.
 #include "exporter/text_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,7 +56,7 @@ void OpenTextFile(TextFile* text, const char* path) {
   std::string pattern = FileSystemPath(DirectoryPart(path)) + ".tavlin-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  int fd = mkstemp(name.data());
+  int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) Fail("Error opening", text->path, errno);
   text->tempPath = name.data();
   if (fchmod(fd, NewFileMode(exists ? &existing : nullptr)) != 0 ||

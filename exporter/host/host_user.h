@@ -48,8 +48,10 @@ void UseRealHostProgramPath();
 
 // Started processes are recorded only, or run for real.
 void SetStartProcesses(bool run);
-// Waits for every process started so far; answers the last exit status
-// (-1 when none ran).
+// Started processes are reaped as they end, whether or not anyone waits.
+// Waits for every process started so far; answers the exit status of the
+// last one started: its exit code, 128 plus the signal number when a signal
+// ended it, -1 when none ran.
 int WaitForStartedProcesses();
 
 #endif  // EXPORTER_HOST_HOST_USER_H_

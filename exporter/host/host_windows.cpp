@@ -10,12 +10,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "exporter/host/host_user.h"
@@ -35,6 +39,37 @@ struct Window {
 
 namespace {
 
+// A started program. A thread of its own waits for it, so that it never
+// lingers as a zombie however long the host runs on.
+struct StartedProcess {
+  pid_t pid = 0;
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  bool hasReaper = false;  // a thread of its own waits for it
+  int status = -1;
+};
+
+// The exit status of a finished child: its exit code, or 128 plus the
+// number of the signal that ended it.
+int ExitStatus(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+void Reap(const std::shared_ptr<StartedProcess>& process) {
+  int status = 0;
+  pid_t answer;
+  do {
+    answer = waitpid(process->pid, &status, 0);
+  } while (answer < 0 && errno == EINTR);
+  std::lock_guard<std::mutex> lock(process->mutex);
+  process->status = answer == process->pid ? ExitStatus(status) : -1;
+  process->done = true;
+  process->finished.notify_all();
+}
+
 struct Session {
   std::deque<DialogAction> actions;
   std::vector<std::string> cancelTriggers;
@@ -46,7 +81,7 @@ struct Session {
   bool realProgramPath = true;
   std::string programPath;
   bool startProcesses = false;
-  std::vector<pid_t> started;
+  std::vector<std::shared_ptr<StartedProcess>> started;
   std::string scriptFailure;
 };
 
@@ -367,7 +402,7 @@ uint32_t GetHostProgramFileName(char* buffer, uint32_t size) {
   return static_cast<uint32_t>(n);
 }
 
-bool StartProcess(const char* commandLine, bool, uint32_t, const char* currentDirectory,
+bool StartProcess(const char* commandLine, bool inheritHandles, uint32_t, const char* currentDirectory,
                   ProcessHandles* handles) {
   std::vector<std::string> args = SplitCommandLine(commandLine);
   std::string directory = currentDirectory ? WithSlashes(currentDirectory) : "";
@@ -393,6 +428,9 @@ bool StartProcess(const char* commandLine, bool, uint32_t, const char* currentDi
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  // The program gets the standard input, output and error only, whatever
+  // the host and the plug-ins hold open.
+  if (!inheritHandles) posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   pid_t pid = 0;
   int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -400,7 +438,23 @@ bool StartProcess(const char* commandLine, bool, uint32_t, const char* currentDi
     SetLastErrorCode(static_cast<uint32_t>(error));
     return false;
   }
-  S().started.push_back(pid);
+  // Programs that have ended are forgotten; a wait reports the last one.
+  std::vector<std::shared_ptr<StartedProcess>>& started = S().started;
+  started.erase(std::remove_if(started.begin(), started.end(),
+                               [](const std::shared_ptr<StartedProcess>& p) {
+                                 std::lock_guard<std::mutex> lock(p->mutex);
+                                 return p->done;
+                               }),
+                started.end());
+  auto process = std::make_shared<StartedProcess>();
+  process->pid = pid;
+  started.push_back(process);
+  try {
+    std::thread([process] { Reap(process); }).detach();
+    process->hasReaper = true;
+  } catch (const std::system_error&) {
+    // No thread to spare: WaitForStartedProcesses reaps it.
+  }
   handles->process = pid;
   handles->thread = pid;
   return true;
@@ -448,9 +502,11 @@ void SetStartProcesses(bool run) { S().startProcesses = run; }
 
 int WaitForStartedProcesses() {
   int last = -1;
-  for (pid_t pid : S().started) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid) last = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  for (const std::shared_ptr<StartedProcess>& process : S().started) {
+    if (!process->hasReaper) Reap(process);
+    std::unique_lock<std::mutex> lock(process->mutex);
+    process->finished.wait(lock, [&] { return process->done; });
+    last = process->status;
   }
   S().started.clear();
   return last;
