@@ -1,9 +1,12 @@
 // DoExport: the whole export run — names, dialogs, object conversion, frame
 // sampling, the skeleton file and the compiler launch.
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -34,8 +37,8 @@ std::string Format(const char* format, ...) {
 
 // The frames to sample: sample rate / frame rate per frame of the range,
 // truncated. Raises an error when that gives no frame or too many to hold.
-int FrameCount(double sampleRate, double frameRate, int frames) {
-  double n = (sampleRate / frameRate) * frames;
+int FrameCount(double sampleRate, double frameRate, int64_t frames) {
+  double n = (sampleRate / frameRate) * static_cast<double>(frames);
   if (!(n >= 1.0)) {
     ExportError("The sample rate %s gives no frame to export!", FormatText("%g", {sampleRate}).c_str());
   }
@@ -63,6 +66,12 @@ void ReportException(ProgressWindow& progress, const char* what, uint32_t code) 
   } catch (...) {
     ReportFailure(progress, what);
   }
+}
+
+// A sample time as a tick, held to the ticks there are.
+TimeValue ToTick(int64_t tick) {
+  return static_cast<TimeValue>(std::clamp<int64_t>(tick, std::numeric_limits<TimeValue>::min(),
+                                                    std::numeric_limits<TimeValue>::max()));
 }
 
 }  // namespace
@@ -108,12 +117,12 @@ int SkelExporter::DoExport(const char* name, ExportInterface* ei, HostInterface*
     progress.SetFraction(0);
     progress.SetText("Allocating memory...");
 
-    int frameCount = stopFrame - startFrame + 1;
-    TimeValue startTick = startFrame * ticksPerFrame;
+    // A range of one tick per frame holds up to 2^32 frames: counted wide.
+    int64_t frameCount = int64_t{stopFrame} - startFrame + 1;
+    int64_t startTick = int64_t{startFrame} * ticksPerFrame;
     int numFrames = FrameCount(sampleRate, frameRate, frameCount);
     // One sample's time at the sample rate, to the nearest tick.
-    TimeValue tickStep =
-        numFrames >= 2 ? static_cast<TimeValue>(std::lround(ticksPerFrame * frameRate / sampleRate)) : 0;
+    int64_t tickStep = numFrames >= 2 ? std::llround(ticksPerFrame * frameRate / sampleRate) : 0;
     try {
       frames.assign(static_cast<size_t>(numFrames) * MAX_BONES, ExportBoneFrame{});
     } catch (const std::bad_alloc&) {
@@ -123,7 +132,7 @@ int SkelExporter::DoExport(const char* name, ExportInterface* ei, HostInterface*
     }
 
     ClearModelTables();
-    ip->SetTime(startTick, true);
+    ip->SetTime(ToTick(startTick), true);
     int numObjects = objectNames.Count();
     for (int n = 1; n <= numObjects; ++n) {
       const char* objectName = objectNames.ObjectAt(objectOrder.ObjectAt(n)).Text();
@@ -149,7 +158,7 @@ int SkelExporter::DoExport(const char* name, ExportInterface* ei, HostInterface*
     }
 
     for (int f = 0; f < numFrames; ++f) {
-      TimeValue tick = startTick + f * tickStep;
+      TimeValue tick = ToTick(startTick + f * tickStep);
       progress.SetText(Format("Converting frame %d of %d...", f, numFrames).c_str());
       progress.SetFraction(static_cast<double>(f) / numFrames);
       ip->SetTime(tick, true);

@@ -82,6 +82,22 @@ TEST_F(ExportRun, ProgressTexts) {
   EXPECT_EQ(std::vector<std::string>(shown.end() - static_cast<long>(expected.size()), shown.end()), expected);
 }
 
+// One tick per frame over the widest ranges: more frames than an int holds.
+TEST_F(ExportRun, RangesBeyondTheIntRangeCannotBeHeld) {
+  for (const char* range : {"[0, 2147483647]", "[-2147483648, 2147483647]"}) {
+    ResetUserSession();
+    AnswerNoCompile();
+    std::string scene = std::string("{\"ticksPerFrame\": 1, \"frameRate\": 30, \"animationRange\": ") + range +
+                        ", \"nodes\": [" + kMover + "]}";
+    EXPECT_EQ(Export(scene), 0) << range;
+    EXPECT_EQ(MessageBoxes(),
+              std::vector<std::string>{"Error|Could not allocate memory for export|GetLastError() = 0"})
+        << range;
+    EXPECT_TRUE(WasShown("  text \"Allocating memory...\"")) << range;
+    EXPECT_EQ(Shown().back(), "window closed \"Exporting '" + Target() + "'\"") << range;
+  }
+}
+
 class CompilerLaunch : public PluginTest {
  protected:
   void SetUp() override {
