@@ -2,9 +2,13 @@
 // texture coordinates, smoothing groups and material IDs, and skin data.
 #include "exporter/host_program/scene_file.h"
 
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "exporter/host_program/json_numbers.h"
 
 using nlohmann::json;
 
@@ -14,20 +18,34 @@ namespace {
   throw SceneFileError(where + ": " + what);
 }
 
+constexpr long long kIntMin = std::numeric_limits<int32_t>::min();
+constexpr long long kIntMax = std::numeric_limits<int32_t>::max();
+
+int ReadInt(const json& value, const std::string& where) {
+  return static_cast<int>(ReadWholeNumber(value, where, kIntMin, kIntMax));
+}
+
+// An optional int member of an object.
+int IntMember(const json& object, const char* name, int fallback, const std::string& where) {
+  return object.contains(name) ? ReadInt(object[name], where) : fallback;
+}
+
+float ReadFloat(const json& value, const std::string& where) { return ReadFloatNumber(value, where); }
+
 Point3 ReadPoint(const json& value, const std::string& where) {
   if (!value.is_array() || value.size() != 3) Fail(where, "expected [x, y, z]");
-  return {value[0].get<float>(), value[1].get<float>(), value[2].get<float>()};
+  return {ReadFloat(value[0], where), ReadFloat(value[1], where), ReadFloat(value[2], where)};
 }
 
 Quat ReadRotation(const json& value, const std::string& where) {
   if (!value.is_array() || value.size() != 4) Fail(where, "expected [axis x, axis y, axis z, degrees]");
-  return QuatFromAxisAngle(Point3(value[0].get<float>(), value[1].get<float>(), value[2].get<float>()),
-                           value[3].get<float>());
+  return QuatFromAxisAngle(Point3(ReadFloat(value[0], where), ReadFloat(value[1], where), ReadFloat(value[2], where)),
+                           ReadFloat(value[3], where));
 }
 
 TransformKey ReadKey(const json& value, const std::string& where) {
   TransformKey key;
-  key.tick = value.value("tick", 0);
+  key.tick = IntMember(value, "tick", 0, where + ".tick");
   if (value.contains("position")) key.position = ReadPoint(value["position"], where + ".position");
   if (value.contains("rotation")) key.rotation = ReadRotation(value["rotation"], where + ".rotation");
   if (value.contains("scale")) key.scale = ReadPoint(value["scale"], where + ".scale");
@@ -48,7 +66,7 @@ void ReadMesh(const json& value, Mesh* mesh, const std::string& where) {
   }
   for (const json& uv : value.value("uvs", json::array())) {
     if (!uv.is_array() || uv.size() < 2) Fail(where + ".uvs", "expected [u, v]");
-    mesh->tVerts.push_back(Point3(uv[0].get<float>(), uv[1].get<float>(), 0));
+    mesh->tVerts.push_back(Point3(ReadFloat(uv[0], where + ".uvs"), ReadFloat(uv[1], where + ".uvs"), 0));
   }
   const json faces = value.value("faces", json::array());
   for (size_t f = 0; f < faces.size(); ++f) {
@@ -58,8 +76,12 @@ void ReadMesh(const json& value, Mesh* mesh, const std::string& where) {
     if (corners.size() != 3) Fail(at, "expected three vertices in \"v\"");
     Face out;
     for (int k = 0; k < 3; ++k) out.v[k] = ReadIndex(corners[static_cast<size_t>(k)], mesh->verts.size(), at);
-    out.smGroup = face.value("smoothing", 0u);
-    out.SetMaterialId(face.value("material", 0u) & 0xFFFFu);
+    if (face.contains("smoothing")) {
+      out.smGroup = static_cast<uint32_t>(ReadWholeNumber(face["smoothing"], at + ".smoothing", 0, 0xFFFFFFFF));
+    }
+    if (face.contains("material")) {
+      out.SetMaterialId(static_cast<uint32_t>(ReadWholeNumber(face["material"], at + ".material", 0, 0xFFFF)));
+    }
     mesh->faces.push_back(out);
     if (!mesh->tVerts.empty()) {
       const json uvs = face.value("uv", corners);
@@ -101,7 +123,7 @@ void ReadSkin(Scene* scene, const json& value, Modifier* skin, const std::string
         SkinInfluence influence;
         influence.bone = Bone(scene, b.value("bone", json()), at + ".bone");
         if (b.contains("offset")) influence.offset = ReadPoint(b["offset"], at + ".offset");
-        influence.weight = b.value("weight", 1.0f);
+        if (b.contains("weight")) influence.weight = ReadFloat(b["weight"], at + ".weight");
         data.influences.push_back(influence);
       }
     } else if (!v.is_null()) {
@@ -122,14 +144,24 @@ std::unique_ptr<LoadedScene> ParseScene(const std::string& jsonText) {
   }
   auto loaded = std::make_unique<LoadedScene>();
   try {
-    int ticksPerFrame = root.value("ticksPerFrame", 160);
-    int frameRate = root.value("frameRate", 30);
+    int ticksPerFrame = IntMember(root, "ticksPerFrame", 160, "ticksPerFrame");
+    int frameRate = IntMember(root, "frameRate", 30, "frameRate");
     if (ticksPerFrame <= 0 || frameRate <= 0) Fail("scene", "ticksPerFrame and frameRate must be positive");
     SetTimeBase(ticksPerFrame, frameRate);
-    const json range = root.value("animationRange", json::array({0, 100 * ticksPerFrame}));
-    if (!range.is_array() || range.size() != 2) Fail("animationRange", "expected [start tick, end tick]");
-    loaded->host.SetAnimRange({range[0].get<TimeValue>(), range[1].get<TimeValue>()});
-    loaded->host.SetTime(root.value("currentTime", 0), false);
+    if (root.contains("animationRange")) {
+      const json& range = root["animationRange"];
+      if (!range.is_array() || range.size() != 2) Fail("animationRange", "expected [start tick, end tick]");
+      loaded->host.SetAnimRange({ReadInt(range[0], "animationRange[0]"), ReadInt(range[1], "animationRange[1]")});
+    } else {
+      // 100 frames from tick 0.
+      long long end = 100LL * ticksPerFrame;
+      if (end > kIntMax) {
+        Fail("ticksPerFrame", std::to_string(ticksPerFrame) + " makes the default animationRange [0, " +
+                                  std::to_string(end) + "] too long; give animationRange");
+      }
+      loaded->host.SetAnimRange({0, static_cast<TimeValue>(end)});
+    }
+    loaded->host.SetTime(IntMember(root, "currentTime", 0, "currentTime"), false);
     loaded->exportInterface.theScene = &loaded->scene;
 
     const json nodes = root.value("nodes", json::array());
@@ -157,8 +189,9 @@ std::unique_ptr<LoadedScene> ParseScene(const std::string& jsonText) {
       } else {
         Fail(where, "kind must be \"mesh\", \"bone\" or \"dummy\"");
       }
-      for (const json& key : value.value("keys", json::array())) {
-        node->keys.push_back(ReadKey(key, where + ".keys"));
+      const json keys = value.value("keys", json::array());
+      for (size_t k = 0; k < keys.size(); ++k) {
+        node->keys.push_back(ReadKey(keys[k], where + ".keys[" + std::to_string(k) + "]"));
       }
       for (size_t k = 1; k < node->keys.size(); ++k) {
         if (node->keys[k].tick <= node->keys[k - 1].tick) Fail(where + ".keys", "ticks must increase");
@@ -180,6 +213,8 @@ std::unique_ptr<LoadedScene> ParseScene(const std::string& jsonText) {
     }
   } catch (const json::exception& e) {
     throw SceneFileError(std::string("scene has a value of the wrong type: ") + e.what());
+  } catch (const JsonValueError& e) {
+    throw SceneFileError(e.what());
   }
   return loaded;
 }
@@ -189,5 +224,9 @@ std::unique_ptr<LoadedScene> LoadSceneFile(const std::string& path) {
   if (!in) throw SceneFileError("cannot read scene file " + path);
   std::stringstream text;
   text << in.rdbuf();
-  return ParseScene(text.str());
+  try {
+    return ParseScene(text.str());
+  } catch (const SceneFileError& e) {
+    throw SceneFileError(path + ": " + e.what());
+  }
 }
