@@ -1,8 +1,10 @@
 // tavlin-host: a small host that loads the export plug-in from the plugins
 // folder beside it and runs one export of a scene file, answering the
 // dialogs from a script of user actions. Every dialog, message box and
-// progress text is printed as a line. The exit status is the export's
-// answer (1 or 0), or 2 when the host itself cannot run the export.
+// progress text is printed as a line. The exit status follows the shell's
+// convention: 0 when the export answered 1 (and, with --wait, the compiler
+// succeeded), 1 when it answered 0 or the compiler failed, 2 when the host
+// itself cannot run the export.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,7 +19,10 @@ namespace {
 
 const char kUsage[] =
     "usage: tavlin-host [--actions script.json] [--suppress-prompts] [--no-process-start]\n"
-    "                   [--wait] scene.json target.skl\n";
+    "                   [--wait] scene.json target.skl\n"
+    "exit status: 0 when the export succeeded (with --wait: and the compiler too),\n"
+    "             1 when the export failed (with --wait: or the compiler failed),\n"
+    "             2 when the export could not run (arguments, scene, script, plug-in)\n";
 
 std::string Extension(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
@@ -77,11 +82,13 @@ int main(int argc, char** argv) {
       return 2;
     }
     ShowLine("export answer " + std::to_string(answer));
+    int status = answer == 1 ? 0 : 1;
     if (wait) {
-      int status = WaitForStartedProcesses();
-      if (status >= 0) ShowLine("compiler exit status " + std::to_string(status));
+      int compiler = WaitForStartedProcesses();
+      if (compiler >= 0) ShowLine("compiler exit status " + std::to_string(compiler));
+      if (compiler > 0) status = 1;
     }
-    return answer;
+    return status;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tavlin-host: %s\n", e.what());
     return 2;

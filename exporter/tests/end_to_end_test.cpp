@@ -1,9 +1,6 @@
 // The host program exports the example scene, answers YES to the compile
 // question and waits for the compiler it started; the MDS file must be
 // there and, when the inspection command is built, read back consistently.
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -13,26 +10,13 @@ namespace {
 
 using EndToEnd = PluginTest;
 
-// Runs a command line of quoted paths; answers its exit status and output.
-int RunCommand(const std::string& command, std::string* output) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) output->append(buffer, n);
-  int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
-
 TEST_F(EndToEnd, ExportCompilesToMds) {
   std::string output;
   int status = RunCommand(Quoted(TAVLIN_HOST_PROGRAM) + " --wait --actions " +
                        Quoted(TAVLIN_EXAMPLE_SCENES "/bending_strip_actions.json") + " " +
                        Quoted(TAVLIN_EXAMPLE_SCENES "/bending_strip.json") + " " + Quoted(Dir() + "/strip.skl"),
                    &output);
-  EXPECT_EQ(status, 1) << output;  // the export's answer
+  EXPECT_EQ(status, 0) << output;  // exported and compiled
   EXPECT_NE(output.find("export answer 1\n"), std::string::npos) << output;
   EXPECT_NE(output.find("compiler exit status 0\n"), std::string::npos) << output;
 

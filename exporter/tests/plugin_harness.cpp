@@ -1,8 +1,10 @@
 // Test harness for exports through the loaded plug-in.
 #include "exporter/tests/plugin_harness.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +105,18 @@ std::vector<std::string> Section(const std::vector<std::string>& lines, const st
   }
   return section;
 }
+
+int RunCommand(const std::string& command, std::string* output) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) output->append(buffer, n);
+  int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 std::string SceneJson(const std::string& nodes, int startTick, int endTick) {
   return "{\"ticksPerFrame\": 160, \"frameRate\": 30, \"animationRange\": [" + std::to_string(startTick) +

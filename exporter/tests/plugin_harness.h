@@ -51,6 +51,12 @@ std::vector<std::string> Section(const std::vector<std::string>& lines, const st
 
 
 
+// Runs a shell command line; answers its exit status (-1 when it did not
+// exit) and appends its standard output to output.
+int RunCommand(const std::string& command, std::string* output);
+// A path quoted for the shell (paths without single quotes).
+std::string Quoted(const std::string& path);
+
 // A scene file with the given nodes (a JSON array's contents), 160 ticks per
 // frame at 30 frames per second, and the animation range in ticks.
 std::string SceneJson(const std::string& nodes, int startTick = 0, int endTick = 1440);
