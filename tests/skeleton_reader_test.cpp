@@ -253,6 +253,17 @@ TEST_F(SkeletonReaderTest, ReloadingLeavesOnlyTheIgnoreList) {
   EXPECT_EQ(model.ignoreList.Count(), 1);
 }
 
+// A bone that is its own parent is left for bone pruning to judge; so is a
+// chain that ends on one. Loops through two or more bones are refused below.
+TEST_F(SkeletonReaderTest, KeepsSelfParentedBones) {
+  SkeletonText skeleton;
+  skeleton.bones = "NUMBONES 3\nBONE 0 -1 root\nBONE 1 1 loose\nBONE 2 1 hanging\n";
+  SkeletalModel model = Load(skeleton);
+  ASSERT_EQ(model.numBones, 3);
+  EXPECT_EQ(model.bones[1].parentIndex, 1);
+  EXPECT_EQ(model.bones[2].parentIndex, 1);
+}
+
 TEST_F(SkeletonReaderTest, RefusesMalformedFiles) {
   struct Case {
     std::string what;
@@ -276,6 +287,8 @@ TEST_F(SkeletonReaderTest, RefusesMalformedFiles) {
        "Parent bone out of range"},
       {"parent loop", [](SkeletonText& s) { s.bones = "NUMBONES 3\nBONE 0 -1 a\nBONE 1 2 b\nBONE 2 1 c\n"; }, 10,
        "Parent loop in bone hierarchy through bone 2 'c'"},
+      {"parent loop above a bone", [](SkeletonText& s) { s.bones = "NUMBONES 3\nBONE 0 1 a\nBONE 1 2 b\nBONE 2 1 c\n"; },
+       10, "Parent loop in bone hierarchy through bone 1 'b'"},
       {"vertex number", [](SkeletonText& s) { s.vertices = "NUMVERTS 1\nVERT 1\n"; }, 15,
        "Vertex number out of sync"},
       {"16 influences", [](SkeletonText& s) { s.vertices = "NUMVERTS 2\nVERT 0 NORMAL 0 0 1 BONES 1 BONE 0 1 0 0 0\n"

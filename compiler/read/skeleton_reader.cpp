@@ -47,13 +47,20 @@ void ReadMaterials(Script& script, SkeletalModel& model) {
   model.numSurfaces = static_cast<int32_t>(model.surfaces.size());
 }
 
-// Fails when following parents from some bone never reaches a root. After
-// numBones steps from any bone, a walk that has not ended stands on a loop.
+// Fails when following parents from some bone runs round a loop through
+// two or more bones. A walk ends at a root or at a bone that is its own
+// parent (bone pruning removes such a bone or stops on it); after numBones
+// steps from any bone, a walk that has not ended stands on a loop.
 void CheckParentLoops(Script& script, const SkeletalModel& model) {
   for (int32_t i = 0; i < model.numBones; ++i) {
     int32_t bone = i;
     for (int32_t step = 0; step < model.numBones && bone != -1; ++step) {
-      bone = model.bones[bone].parentIndex;
+      int32_t parent = model.bones[bone].parentIndex;
+      if (parent == bone) {
+        bone = -1;
+        break;
+      }
+      bone = parent;
     }
     if (bone != -1) {
       script.ScriptFail("Parent loop in bone hierarchy through bone %d '%s'", bone, model.bones[bone].name);
