@@ -186,7 +186,6 @@ TEST_F(SkeletonReaderTest, SubsamplesFramesWithFps) {
       {"0.5", 3, false, 0, {}, 0.5f, {0, 1, 2}},
       {"0.5", 3, true, 1, {}, 1, {0, 1, 2}},
       {"30", 4, true, 0, {}, 1, {0}},
-      {"30", 0, true, 10, {}, 10, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate + " " + std::to_string(c.numFrames) + " " + std::to_string(c.fps));
@@ -204,6 +203,26 @@ TEST_F(SkeletonReaderTest, SubsamplesFramesWithFps) {
       EXPECT_EQ(model.frames[k].boneTransforms[1].origin.x, static_cast<float>(c.keptFileFrames[k]));
     }
   }
+}
+
+// With -fps at least one frame is kept, even from a file that declares none:
+// its FRAME is read, and a file without one fails there.
+TEST_F(SkeletonReaderTest, FpsKeepsAtLeastOneFrame) {
+  gSettings.fpsGiven = true;
+  gSettings.fps = 10;
+  SkeletonText skeleton;
+  skeleton.declaredFrames = 0;
+  skeleton.numFrames = 1;
+  SkeletalModel model = Load(skeleton);
+  EXPECT_EQ(model.numFrames, 1);
+  EXPECT_EQ(model.frames.size(), 1u);
+
+  skeleton.numFrames = 0;
+  EXPECT_EQ(LoadFailure(skeleton), path_ + "(28): Expecting 'FRAME'\n");
+
+  gSettings.fpsGiven = false;
+  model = Load(skeleton);
+  EXPECT_EQ(model.numFrames, 0);
 }
 
 TEST_F(SkeletonReaderTest, LowersBodyModelsBy24) {

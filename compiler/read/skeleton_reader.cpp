@@ -185,8 +185,9 @@ void ReadFrames(Script& script, SkeletalModel& model) {
     step = FrameStep(rate, gSettings.fps);
     model.frameRate = rate / static_cast<float>(step);
     if (model.frameRate < 1.0f) model.frameRate = 1.0f;
+    // At least one frame is kept, also from a file that declares none.
     kept = fileFrames / step;
-    if (kept < 1 && fileFrames > 0) kept = 1;
+    if (kept < 1) kept = 1;
   }
 
   int32_t consumed = 0;
