@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "compiler/write/baseframe_writer.h"
 #include "compiler/stages/bone_normalisation.h"
@@ -50,6 +51,47 @@ struct BuildPaths {
   std::string surfaceFile;  // empty without -uv / -uvb
   std::string bonesFile;    // empty without -bones / -uvb
 };
+
+// Every option of the table, with the number of values that follow it.
+struct KnownOption {
+  const char* name;
+  int values;
+};
+const KnownOption kOptions[] = {
+    {"-verbose", 0},  {"-reverse", 0},     {"-nolod", 0},     {"-zeroy", 0},   {"-zerox", 0},
+    {"-zeroz", 0},    {"-noclampz", 0},    {"-loop", 0},      {"-clearz", 0},  {"-cleary", 0},
+    {"-clearx", 0},   {"-clearxy", 0},     {"-noorigin", 0},  {"-force", 0},   {"-baseframe", 0},
+    {"-md4", 0},      {"-mds", 0},         {"-ignoreflags", 0}, {"-maxbones", 1}, {"-weightthreshold", 1},
+    {"-fps", 1},      {"-scale", 1},       {"-offset", 3},    {"-origin", 1},  {"-ignore", 1},
+    {"-destdir", 1},  {"-dest", 1},        {"-uv", 1},        {"-bones", 1},   {"-uvb", 1},
+};
+
+// The table entry an argument spells (letter case aside), or nullptr.
+const KnownOption* LookUpOption(const char* argument) {
+  for (const KnownOption& option : kOptions) {
+    if (CompareNoCase(argument, option.name) == 0) return &option;
+  }
+  return nullptr;
+}
+
+// Prints a warning for each argument after the model name that starts with
+// "-" and is neither an option of the table nor a value that follows one,
+// in command-line order.
+void WarnAboutUnknownOptions() {
+  const int count = ArgumentCount();
+  std::vector<bool> isValue(count, false);
+  for (int i = 1; i < count; ++i) {
+    if (const KnownOption* option = LookUpOption(Argument(i))) {
+      for (int v = 1; v <= option->values && i + v < count; ++v) isValue[i + v] = true;
+    }
+  }
+  for (int i = 2; i < count; ++i) {
+    const char* argument = Argument(i);
+    if (argument[0] == '-' && !isValue[i] && LookUpOption(argument) == nullptr) {
+      std::printf(" >> Warning: unknown option %s ignored\n", argument);
+    }
+  }
+}
 
 // Decimal integer up to the first character that cannot continue it; no
 // number gives 0. Values beyond 32 bits are clamped.
@@ -237,6 +279,7 @@ int Run(int argc, char** argv) {
 
   BuildPaths paths;
   ReadOptions(mainModel, secondaryModel, paths);
+  WarnAboutUnknownOptions();
 
   if (!FileExists(paths.source)) Fatal("File '%s' not found", paths.source.c_str());
   // A directory, pipe or device where the output belongs is neither read by

@@ -85,6 +85,15 @@ TEST_F(CompileExample, OptionsThatChangeNoOutputWriteTheSameBytes) {
   }
 }
 
+TEST_F(CompileExample, AnUnknownOptionIsNamedBeforeTheBuildAndChangesNothing) {
+  CompilerRun r = RunCorvask({"hero", "-baseframes"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.rfind(" >> Warning: unknown option -baseframes ignored\n", 0), 0u) << r.output;
+  MdsFile file;
+  ASSERT_EQ(ReadMdsFile("hero.mds", file), "");
+  EXPECT_EQ(file.numFrames, 30);
+}
+
 TEST_F(CompileExample, SecondaryInputsAndTheIgnoreFile) {
   WriteFile("skip.txt", "; materials to leave out\nHEAD\n");
   CompilerRun r = RunCorvask({"hero", "-ignore", "skip.txt", "-uvb", "hero", "-verbose"});

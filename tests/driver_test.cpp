@@ -105,6 +105,30 @@ TEST_F(Driver, QuietOptionsPrintOnlyTheirAlwaysMessages) {
                           "/x.skl' not found\n");
 }
 
+// Arguments that look like options but are none are named, one line each in
+// command-line order, after the option messages; values of options (the
+// three of -offset too) are left alone, and nothing else changes.
+TEST_F(Driver, UnknownOptionsAreWarnedAbout) {
+  CompilerRun r = RunCorvask({Dir() + "/x", "-baseframes", "-offset", "-3", "-0", "-1", "-Verbose", "-scale", "-2",
+                              "-dest", "-out", "-zz", "-", "-3", "-FORCE", "plain"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output,
+            " Verbose mode enabled.\n"
+            " forced no timecheck performed.\n"
+            " scale set at -2.000000.\n"
+            " offset set to (0.000000 -3.000000 -1.000000).\n"
+            " >> Warning: unknown option -baseframes ignored\n"
+            " >> Warning: unknown option -zz ignored\n"
+            " >> Warning: unknown option - ignored\n"
+            " >> Warning: unknown option -3 ignored\n"
+            "\n************ ERROR ************\nFile '" +
+                Dir() + "/x.skl' not found\n");
+
+  // Known options alone give no warning, and neither does the model name.
+  r = RunCorvask({"-x", "-md4", "-MDS", "-uvb", "-weird-name"});
+  EXPECT_EQ(r.output.find("Warning"), std::string::npos) << r.output;
+}
+
 TEST_F(Driver, AValueOptionWithoutItsValueIsAUsageError) {
   CompilerRun r = RunCorvask({Dir() + "/x", "-scale"});
   EXPECT_EQ(r.status, 1);
