@@ -282,12 +282,14 @@ int Run(int argc, char** argv) {
   WarnAboutUnknownOptions();
 
   if (!FileExists(paths.source)) Fatal("File '%s' not found", paths.source.c_str());
-  // A directory, pipe or device where the output belongs is neither read by
-  // the up-to-date check (a pipe would block it) nor replaced by the writer.
+  // A pipe or device where the output belongs is neither read by the
+  // up-to-date check (a pipe would block it) nor replaced by the writer. A
+  // directory there goes the ordinary way: the up-to-date check cannot read
+  // it, and the writer cannot open it.
   namespace fs = std::filesystem;
   std::error_code error;
   fs::file_status destination = fs::status(FileSystemPath(paths.destination), error);
-  if (fs::exists(destination) && !fs::is_regular_file(destination)) {
+  if (fs::exists(destination) && !fs::is_regular_file(destination) && !fs::is_directory(destination)) {
     Fatal("Error opening %s: not a regular file", paths.destination.c_str());
   }
   if (!NeedsRebuild(paths)) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -84,10 +85,14 @@ TEST_F(FileSystemFailure, EndsWithTheMessageAndKeepsWhatWasThere) {
          fs::create_directory("m.mds.partial");
        },
        {"m", "-force"}, Failure(std::string("Error opening m.mds: ") + std::strerror(EISDIR)), "m.mds"},
-      {"destination is a directory", [] { fs::create_directory("m.mds"); }, {"m"},
-       Failure("Error opening m.mds: not a regular file"), nullptr},
-      {"destination is a directory, forced", [] { fs::create_directory("m.md4"); }, {"m", "-md4", "-force"},
-       Failure("Error opening m.md4: not a regular file"), nullptr},
+      {"destination is a directory: the up-to-date test cannot read it", [] { fs::create_directory("m.mds"); },
+       {"m"}, Failure("File read failure"), nullptr},
+      {"destination is a directory, forced: the writer cannot open it", [] { fs::create_directory("m.md4"); },
+       {"m", "-md4", "-force"}, "Saving MD4 to m.md4\n" + Failure(std::string("Error opening m.md4: ") + std::strerror(EISDIR)),
+       nullptr},
+      {"base frame destination is a directory, forced", [] { fs::create_directory("m.skb"); },
+       {"m", "-baseframe", "-force"},
+       "Saving baseframe to m.skb\n" + Failure(std::string("Error opening m.skb: ") + std::strerror(EISDIR)), nullptr},
       {"destination is a pipe", [] { MakeFifo("m.mds"); }, {"m"},
        Failure("Error opening m.mds: not a regular file"), nullptr},
       {"destination is a pipe, forced", [] { MakeFifo("m.skb"); }, {"m", "-baseframe", "-force"},
@@ -124,6 +129,21 @@ TEST_F(FileSystemFailure, EndsWithTheMessageAndKeepsWhatWasThere) {
       EXPECT_FALSE(entry.is_regular_file() && entry.path().extension() == ".partial") << entry.path();
     }
   }
+}
+
+// A directory where the model belongs does not stop the build early: every
+// stage runs and prints as usual, and only the writer fails on it.
+TEST_F(FileSystemFailure, ADirectoryDestinationFailsOnlyInTheWriter) {
+  fs::create_directory("m.mds");
+  CompilerRun r = RunCorvask({"m", "-force", "-verbose"});
+  EXPECT_EQ(r.status, 1);
+  for (const char* line : {" forced no timecheck performed.\n", "removed 0 bones, 1 remain\n",
+                           "Saving Vorthal Skeletal Model (MDS) to m.mds\n"}) {
+    EXPECT_NE(r.output.find(line), std::string::npos) << line << r.output;
+  }
+  EXPECT_TRUE(EndsWith(r.output, Failure(std::string("Error opening m.mds: ") + std::strerror(EISDIR)))) << r.output;
+  EXPECT_TRUE(fs::is_directory("m.mds"));
+  EXPECT_FALSE(fs::exists("m.mds.partial"));
 }
 
 // The same obstacles gone, the same command builds: the failures above come

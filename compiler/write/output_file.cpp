@@ -2,6 +2,8 @@
 // when the writer finishes.
 #include "compiler/write/output_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -13,6 +15,13 @@ constexpr size_t kFlushSize = 1 << 16;  // bytes gathered before each write
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
   CreatePath(path);
+  // The file is written beside the destination and renamed over it at the
+  // end; a directory in its place could never be replaced, so it fails here
+  // as opening the destination itself would.
+  struct stat status;
+  if (stat(FileSystemPath(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    Fatal("Error opening %s: %s", path.c_str(), std::strerror(EISDIR));
+  }
   tempPath_ = FileSystemPath(path) + ".partial";
   file_ = std::fopen(tempPath_.c_str(), "wb");
   if (file_ == nullptr) Fatal("Error opening %s: %s", path.c_str(), std::strerror(errno));
