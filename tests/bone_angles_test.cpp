@@ -46,6 +46,26 @@ TEST(VectorToAnglesTest, GivesPitchAndYaw) {
   }
 }
 
+// Directions whose angles land one 16-bit step apart depending on whether
+// atan2 and the horizontal length are taken in double precision (and each
+// angle rounded to a float once, at the end) or in single precision.
+TEST(VectorToAnglesTest, WorksInDoublePrecisionUpToTheFinalRounding) {
+  struct Case {
+    Vec3 v;
+    uint16_t pitch, yaw;
+  } cases[] = {
+      {{-0.084f, -0.795f, 0}, 0, 48053},        // single-precision atan2: 48054
+      {{0.873f, -0.957f, -0.633f}, 4742, 56865},  // single-precision elevation: 4741
+      {{0.684f, 0.788f, 0.315f}, 62479, 8927},    // single-precision elevation: 62478
+      {{-1, 0, 0}, 0, 32768},
+  };
+  for (const Case& c : cases) {
+    Vec3 angles = VectorToAngles(c.v);
+    EXPECT_EQ(AngleToShort(angles[PITCH]), c.pitch) << c.v.x << " " << c.v.y << " " << c.v.z;
+    EXPECT_EQ(AngleToShort(angles[YAW]), c.yaw) << c.v.x << " " << c.v.y << " " << c.v.z;
+  }
+}
+
 TEST(RotateAroundAxisTest, IsRightHanded) {
   Vec3 r = RotateAroundAxis(Vec3{1, 0, 0}, Vec3{0, 0, 1}, 90);
   EXPECT_NEAR(r.x, 0, 1e-6);

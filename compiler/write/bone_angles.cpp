@@ -27,20 +27,23 @@ float SnapAngle180(float degrees) {
 uint16_t AngleToShort(float degrees) { return LowSteps(degrees * kStepsPerDegree); }
 
 Vec3 VectorToAngles(const Vec3& v) {
+  // Everything in double precision; each angle is rounded to a float only
+  // once, at the end.
+  const double x = v.x, y = v.y, z = v.z;
   double yaw;
   double elevation;
-  if (v.x == 0 && v.y == 0) {
+  if (x == 0 && y == 0) {
     yaw = 0;
-    elevation = v.z > 0 ? 90 : 270;
+    elevation = z > 0 ? 90 : 270;
   } else {
-    if (v.x != 0) {
-      yaw = std::atan2(v.y, v.x) * kDegreesPerRadian;
+    if (x != 0) {
+      yaw = std::atan2(y, x) * kDegreesPerRadian;
       if (yaw < 0) yaw += 360;
     } else {
-      yaw = v.y > 0 ? 90 : 270;
+      yaw = y > 0 ? 90 : 270;
     }
-    float forward = static_cast<float>(std::sqrt(v.x * v.x + v.y * v.y));
-    elevation = std::atan2(v.z, forward) * kDegreesPerRadian;
+    const double forward = std::sqrt(x * x + y * y);
+    elevation = std::atan2(z, forward) * kDegreesPerRadian;
     if (elevation < 0) elevation += 360;
   }
   return Vec3{static_cast<float>(-elevation), static_cast<float>(yaw), 0.0f};
