@@ -3,6 +3,7 @@
 // Inconsistency, which the entry points turn into the returned text.
 #include "formats/model_files.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -93,6 +94,17 @@ void CheckCount(int32_t count, const char* what) {
   if (count < 0) Fail("%s is negative (%d)", what, count);
 }
 
+// Fails unless count records of recordSize bytes each fit in the file. Run
+// before anything is sized by the count or multiplied with it: after it,
+// count * recordSize is at most the file size, so products and sums of such
+// figures stay far inside 64 bits.
+void CheckFits(const Cursor& in, int64_t count, int64_t recordSize, const char* what) {
+  if (count > in.Size() / recordSize) {
+    Fail("%s (%lld of %lld bytes each) cannot fit a file of %lld bytes", what, static_cast<long long>(count),
+         static_cast<long long>(recordSize), static_cast<long long>(in.Size()));
+  }
+}
+
 void CheckMagic(Cursor& in, const char* magic, const char* what) {
   std::string found = in.Raw(4, what);
   if (found != magic) Fail("%s is not \"%s\"", what, magic);
@@ -169,7 +181,10 @@ std::vector<int32_t> ReadCollapseMap(Cursor& in, int32_t count, int32_t minLodVe
   return map;
 }
 
-std::vector<int32_t> ReadBoneRefs(Cursor& in, int32_t count, int32_t numBones, const std::string& surface) {
+// The references in file order; sorted holds the same numbers in increasing
+// order for the lookups below, which stay fast however many there are.
+std::vector<int32_t> ReadBoneRefs(Cursor& in, int32_t count, int32_t numBones, const std::string& surface,
+                                  std::vector<int32_t>& sorted) {
   if (count > in.Size() / 4) Fail("surface %s: %d bone references cannot fit the file", surface.c_str(), count);
   std::vector<int32_t> refs(count);
   for (int32_t i = 0; i < count; ++i) {
@@ -177,25 +192,19 @@ std::vector<int32_t> ReadBoneRefs(Cursor& in, int32_t count, int32_t numBones, c
     if (refs[i] < 0 || refs[i] >= numBones) {
       Fail("surface %s: bone reference %d out of range (%d bones)", surface.c_str(), refs[i], numBones);
     }
-    for (int32_t j = 0; j < i; ++j) {
-      if (refs[j] == refs[i]) Fail("surface %s: bone %d referenced twice", surface.c_str(), refs[i]);
-    }
   }
+  sorted = refs;
+  std::sort(sorted.begin(), sorted.end());
+  auto twice = std::adjacent_find(sorted.begin(), sorted.end());
+  if (twice != sorted.end()) Fail("surface %s: bone %d referenced twice", surface.c_str(), *twice);
   return refs;
 }
 
-bool Contains(const std::vector<int32_t>& list, int32_t value) {
-  for (int32_t v : list) {
-    if (v == value) return true;
-  }
-  return false;
-}
-
-void CheckWeightsReferenced(const std::vector<FileVertex>& vertices, const std::vector<int32_t>& refs,
+void CheckWeightsReferenced(const std::vector<FileVertex>& vertices, const std::vector<int32_t>& sortedRefs,
                             const std::string& surface) {
   for (const FileVertex& vertex : vertices) {
     for (const FileWeight& w : vertex.weights) {
-      if (!Contains(refs, w.boneIndex)) {
+      if (!std::binary_search(sortedRefs.begin(), sortedRefs.end(), w.boneIndex)) {
         Fail("surface %s: weight bone %d missing from the bone references", surface.c_str(), w.boneIndex);
       }
     }
@@ -244,15 +253,18 @@ void ParseMdsSurface(Cursor& in, const MdsFile& file, MdsSurface& s) {
   CheckEqual(s.collapseMapOffset, s.trianglesOffset + 12LL * s.numTriangles, "surface collapseMapOffset");
   s.collapseMap = ReadCollapseMap(in, s.numVertices, s.minLodVertices, s.name);
   CheckEqual(s.boneRefsOffset, s.collapseMapOffset + 4LL * s.numVertices, "surface boneRefsOffset");
-  s.boneRefs = ReadBoneRefs(in, s.numBoneRefs, file.numBones, s.name);
+  std::vector<int32_t> sortedRefs;
+  s.boneRefs = ReadBoneRefs(in, s.numBoneRefs, file.numBones, s.name, sortedRefs);
   CheckEqual(s.endOffset, s.boneRefsOffset + 4LL * s.numBoneRefs, "surface endOffset");
-  CheckWeightsReferenced(s.vertices, s.boneRefs, s.name);
-  // Ancestors come before their descendants in the list.
+  CheckWeightsReferenced(s.vertices, sortedRefs, s.name);
+  // Ancestors come before their descendants in the list. The bone table has
+  // a record of its own for every bone, so a table per bone is no larger
+  // than the file.
+  std::vector<int32_t> listPosition(file.bones.size(), -1);
+  for (int32_t i = 0; i < s.numBoneRefs; ++i) listPosition[s.boneRefs[i]] = i;
   for (int32_t i = 0; i < s.numBoneRefs; ++i) {
     int32_t parent = file.bones[s.boneRefs[i]].parentIndex;
-    bool earlier = false;
-    for (int32_t j = 0; j < i; ++j) earlier = earlier || s.boneRefs[j] == parent;
-    if (parent >= 0 && !earlier) {
+    if (parent >= 0 && (listPosition[parent] < 0 || listPosition[parent] > i)) {
       Fail("surface %s: bone %d listed before its parent %d", name, s.boneRefs[i], parent);
     }
   }
@@ -280,6 +292,10 @@ void ParseMdsImpl(const std::string& bytes, MdsFile& f) {
   CheckCount(f.numBones, "numBones");
   CheckCount(f.numSurfaces, "numSurfaces");
   CheckCount(f.numTags, "numTags");
+  CheckFits(in, f.numFrames, kMdsFrameHeader + kMdsBone * int64_t{f.numBones}, "numFrames frames");
+  CheckFits(in, f.numBones, kMdsBoneRecord, "numBones bones");
+  CheckFits(in, f.numSurfaces, kMdsSurfaceHeader, "numSurfaces surfaces");
+  CheckFits(in, f.numTags, kMdsTag, "numTags tags");
   CheckEqual(f.framesOffset, kMdsHeader, "framesOffset");
   CheckEqual(f.bonesOffset, kMdsHeader + f.numFrames * (kMdsFrameHeader + kMdsBone * int64_t{f.numBones}), "bonesOffset");
   CheckEqual(f.surfacesOffset, f.bonesOffset + kMdsBoneRecord * int64_t{f.numBones}, "surfacesOffset");
@@ -384,9 +400,10 @@ void ParseMd4Surface(Cursor& in, const Md4File& file, Md4Surface& s) {
   CheckEqual(s.trianglesOffset, kMd4SurfaceHeader + VertexBytes(s.vertices, 24), "surface trianglesOffset");
   s.triangles = ReadTriangles(in, s.numTriangles, s.numVertices, s.name);
   CheckEqual(s.boneRefsOffset, s.trianglesOffset + 12LL * s.numTriangles, "surface boneRefsOffset");
-  s.boneRefs = ReadBoneRefs(in, s.numBoneRefs, file.numBones, s.name);
+  std::vector<int32_t> sortedRefs;
+  s.boneRefs = ReadBoneRefs(in, s.numBoneRefs, file.numBones, s.name, sortedRefs);
   CheckEqual(s.endOffset, s.boneRefsOffset + 4LL * s.numBoneRefs, "surface endOffset");
-  CheckWeightsReferenced(s.vertices, s.boneRefs, s.name);
+  CheckWeightsReferenced(s.vertices, sortedRefs, s.name);
 }
 
 void ParseMd4Impl(const std::string& bytes, Md4File& f) {
@@ -405,6 +422,11 @@ void ParseMd4Impl(const std::string& bytes, Md4File& f) {
   CheckCount(f.numFrames, "numFrames");
   CheckCount(f.numBones, "numBones");
   CheckCount(f.numLods, "numLods");
+  CheckFits(in, f.numFrames, kMd4FrameHeader + kMd4Bone * int64_t{f.numBones}, "numFrames frames");
+  // Bones are stored only in the frames; a file without frames still may
+  // not claim more bones than it has bytes.
+  CheckFits(in, f.numBones, 1, "numBones bones");
+  CheckFits(in, f.numLods, kMd4LodHeader, "numLods levels of detail");
   CheckEqual(f.framesOffset, kMd4Header, "framesOffset");
   CheckEqual(f.lodsOffset, kMd4Header + f.numFrames * (kMd4FrameHeader + kMd4Bone * int64_t{f.numBones}), "lodsOffset");
   CheckEqual(f.endOffset, in.Size(), "endOffset against the file size");
@@ -459,6 +481,8 @@ void ParseBaseFrameImpl(const std::string& bytes, BaseFrameFile& f) {
   f.endOffset = in.Int("endOffset");
   CheckCount(f.numSurfaces, "numSurfaces");
   CheckCount(f.numBones, "numBones");
+  CheckFits(in, f.numBones, kSkbBone, "numBones bones");
+  CheckFits(in, f.numSurfaces, kSkbSurfaceHeader, "numSurfaces surfaces");
   CheckEqual(f.bonesOffset, kSkbHeader, "bonesOffset");
   CheckEqual(f.surfacesOffset, kSkbHeader + kSkbBone * int64_t{f.numBones}, "surfacesOffset");
   CheckEqual(f.endOffset, in.Size(), "endOffset against the file size");

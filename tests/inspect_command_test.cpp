@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -143,6 +144,12 @@ TEST_F(InspectCommand, DamagedFilesAreRefusedAndNothingIsWritten) {
     damaged.push_back({kind + "_flipped", flipped});
   }
   damaged.push_back({"text", "MDSV this is not a model\n"});
+  // A bare 96-byte MD4 header that claims 38 million frames.
+  std::string header = std::string("NXP4") + std::string("\1\0\0\0", 4) + std::string(64, '\0');
+  for (int32_t field : {38000000, 0, 96, 0, 96 + 38000000 * 56, 96}) {
+    header.append(reinterpret_cast<const char*>(&field), 4);
+  }
+  damaged.push_back({"md4_header_of_38_million_frames", header});
   for (const Damage& d : damaged) {
     std::string path = Dir() + "/" + d.name + ".bin";
     std::ofstream(path, std::ios::binary) << d.bytes;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "compiler/write/baseframe_writer.h"
 #include "compiler/write/md4_writer.h"
@@ -93,6 +95,71 @@ TEST_F(ModelFilesTest, ReportsDamageToMd4AndBaseFrameFiles) {
   ASSERT_EQ(ParseBaseFrame(skb, skbFile), "");
   PutInt(skb, 92 + 8, 7);  // the first bone's reserved word
   EXPECT_NE(ParseBaseFrame(skb, skbFile).find("reserved word not zero"), std::string::npos);
+}
+
+// A bare header (identifier, version, empty name, then the given integers)
+// whose counts promise far more than the file holds: each is refused before
+// anything is sized by it or multiplied with it.
+std::string Header(const char* magic, int32_t version, std::vector<int32_t> fields) {
+  std::string bytes(magic, 4);
+  bytes.append(reinterpret_cast<const char*>(&version), 4);
+  bytes.append(64, '\0');
+  if (std::string(magic) == "MDSV") bytes.append(8, '\0');  // lodScale, lodBias
+  for (int32_t field : fields) bytes.append(reinterpret_cast<const char*>(&field), 4);
+  return bytes;
+}
+
+TEST(ModelFileCounts, CountsThatCannotFitTheFileAreRefused) {
+  const int32_t kMax = 2147483647;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      // numFrames, numBones, framesOffset, numLods, lodsOffset, endOffset
+      {"MD4 with 38 million frames", Header("NXP4", 1, {38000000, 0, 96, 0, 96 + 38000000 * 56, 96}),
+       "numFrames frames (38000000 of 56 bytes each) cannot fit a file of 96 bytes"},
+      {"MD4 with 2^31-1 levels of detail", Header("NXP4", 1, {0, 0, 96, kMax, 96, 96}),
+       "numLods levels of detail (2147483647 of 12 bytes each) cannot fit"},
+      {"MD4 whose frame size overflows", Header("NXP4", 1, {kMax, kMax, 96, 0, 96, 96}),
+       "numFrames frames (2147483647 of 103079215112 bytes each) cannot fit"},
+      {"MD4 with 2^31-1 bones and no frame", Header("NXP4", 1, {0, kMax, 96, 0, 96, 96}),
+       "numBones bones (2147483647 of 1 bytes each) cannot fit"},
+      // numFrames, numBones, framesOffset, bonesOffset, torsoParent, numSurfaces, surfacesOffset, numTags,
+      // tagsOffset, endOffset
+      {"MDS with 2^31-1 surfaces", Header("MDSV", 4, {0, 0, 120, 120, -1, kMax, 120, 0, 120, 120}),
+       "numSurfaces surfaces (2147483647 of 176 bytes each) cannot fit"},
+      {"MDS whose frame bytes overflow", Header("MDSV", 4, {kMax, kMax, 120, 120, -1, 0, 120, 0, 120, 120}),
+       "numFrames frames (2147483647 of 25769803816 bytes each) cannot fit"},
+      {"MDS with 2^31-1 tags", Header("MDSV", 4, {0, 0, 120, 120, -1, 0, 120, kMax, 120, 120}),
+       "numTags tags (2147483647 of 72 bytes each) cannot fit"},
+      // numSurfaces, numBones, bonesOffset, surfacesOffset, endOffset
+      {"base frame with 28 million bones", Header("SKL ", 3, {0, 28000000, 92, 92 + 28000000 * 76, 92}),
+       "numBones bones (28000000 of 76 bytes each) cannot fit"},
+      {"base frame with 2^31-1 surfaces", Header("SKL ", 3, {kMax, 0, 92, 92, 92}),
+       "numSurfaces surfaces (2147483647 of 96 bytes each) cannot fit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string problem;
+    switch (ModelFileKindOf(c.bytes)) {
+      case ModelFileKind::kMds: {
+        MdsFile file;
+        problem = ParseMds(c.bytes, file);
+        break;
+      }
+      case ModelFileKind::kMd4: {
+        Md4File file;
+        problem = ParseMd4(c.bytes, file);
+        break;
+      }
+      default: {
+        BaseFrameFile file;
+        problem = ParseBaseFrame(c.bytes, file);
+      }
+    }
+    EXPECT_NE(problem.find(c.message), std::string::npos) << problem;
+  }
 }
 
 TEST(ModelFileKindTest, FollowsTheIdentifier) {
