@@ -1,12 +1,16 @@
 // The collapse order on full-size surfaces: the real form, the
 // straightforward reference form, and meshoptimizer's simplifier taking the
-// same surface all the way down, as the peer to measure against.
+// same surface all the way down, as the peer to measure against. BM_LodStage
+// runs the whole level-of-detail stage of the compiler (pose, collapse
+// order, reordering of the surface) on a model made of the same surface:
+// what a compile costs more than the same compile with -nolod.
 #include <benchmark/benchmark.h>
 #include <meshoptimizer.h>
 
 #include <cfloat>
 #include <cmath>
 
+#include "compiler/lod/collapse_map.h"
 #include "compiler/lod/collapse_order.h"
 #include "tests/collapse_meshes.h"
 #include "tests/collapse_reference.h"
@@ -24,6 +28,18 @@ const LodTestMesh& BumpySphere() {
 const LodTestMesh& OpenGrid() {
   static const LodTestMesh mesh =
       MakeGrid(64, 64, [](int x, int y) { return 1.5f * std::sin(x * 0.21f) * std::cos(y * 0.17f); });
+  return mesh;
+}
+
+// The same shapes at about 64,000 vertices.
+const LodTestMesh& BigSphere() {
+  static const LodTestMesh mesh = MakeSphere(252, 260, 0.08f);
+  return mesh;
+}
+
+const LodTestMesh& BigGrid() {
+  static const LodTestMesh mesh =
+      MakeGrid(256, 256, [](int x, int y) { return 1.5f * std::sin(x * 0.21f) * std::cos(y * 0.17f); });
   return mesh;
 }
 
@@ -70,6 +86,58 @@ void BM_MeshoptSimplify(benchmark::State& state, MeshSource source) {
   state.counters["trianglesLeft"] = double(left / 3);
 }
 
+// A one-bone, one-frame model whose only surface is the mesh, each vertex
+// hung on the bone at its position.
+SkeletalModel MeshModel(const LodTestMesh& mesh) {
+  SkeletalModel model;
+  model.numBones = 1;
+  model.bones.resize(1);
+  model.numFrames = 1;
+  model.frames.resize(1);
+  model.frames[0].boneTransforms.resize(1);
+  BoneTransform& t = model.frames[0].boneTransforms[0];
+  t.axisX = {1, 0, 0};
+  t.axisY = {0, 1, 0};
+  t.axisZ = {0, 0, 1};
+  Surface surface;
+  CopyName(surface.name, "skin");
+  for (size_t i = 0; i < mesh.positions.size(); ++i) {
+    SkinVertex vertex;
+    vertex.numWeights = 1;
+    vertex.weights[0].weight = 1.0f;
+    vertex.weights[0].offset = mesh.positions[i];
+    vertex.sourceIndex = static_cast<int32_t>(i);
+    model.vertices.push_back(vertex);
+    surface.vertices.push_back(vertex);
+    surface.collapseMap.push_back(static_cast<int32_t>(i));
+  }
+  model.numVertices = static_cast<int32_t>(mesh.positions.size());
+  surface.numVertices = model.numVertices;
+  surface.triangles = mesh.triangles;
+  surface.numTriangles = static_cast<int32_t>(mesh.triangles.size());
+  model.surfaces.push_back(surface);
+  model.numSurfaces = 1;
+  return model;
+}
+
+void BM_LodStage(benchmark::State& state, MeshSource source) {
+  const SkeletalModel input = MeshModel(source());
+  for (auto _ : state) {
+    state.PauseTiming();
+    SkeletalModel model = input;
+    state.ResumeTiming();
+    BuildCollapseMaps(model, 0, false);
+    benchmark::DoNotOptimize(model.surfaces[0].collapseMap.data());
+  }
+  SetCounters(state, source());
+}
+
+BENCHMARK_CAPTURE(BM_LodStage, bumpy_sphere, BumpySphere)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LodStage, open_grid, OpenGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CollapseOrder, big_sphere, BigSphere)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MeshoptSimplify, big_sphere, BigSphere)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CollapseOrder, big_grid, BigGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MeshoptSimplify, big_grid, BigGrid)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CollapseOrder, bumpy_sphere, BumpySphere)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CollapseOrderReference, bumpy_sphere, BumpySphere)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MeshoptSimplify, bumpy_sphere, BumpySphere)->Unit(benchmark::kMillisecond);

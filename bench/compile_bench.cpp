@@ -1,9 +1,12 @@
 // A whole compile to MDS of a generated character: about 4,000 vertices,
-// 8,000 triangles in one material, 60 bones and 500 frames. BM_Compile runs
-// the program's entry point; BM_CompileByStage runs the same stages one by
-// one and reports the milliseconds each took as counters.
+// 8,000 triangles in one material, 60 bones and 500 or 2,000 frames (the
+// argument). BM_Compile runs the program's entry point, BM_CompileNoLod the
+// same with -nolod (the difference is the level-of-detail stage as a user
+// pays it); BM_CompileByStage runs the same stages one by one and reports
+// the CPU milliseconds each took as counters: the stage table.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,10 +37,9 @@ namespace {
 
 constexpr int kGrid = 64;  // 64 x 64 vertices, 63 x 63 x 2 triangles
 constexpr int kBones = 60;
-constexpr int kFrames = 500;
 
 // A wavy sheet hung on a chain of bones that sway over the animation.
-std::string GenerateSkeleton() {
+std::string GenerateSkeleton(int frames) {
   std::string text;
   char line[256];
   text += "SKELETON\nVERSION 1\nNUMMATERIALS 1\nMATERIAL 0 skin\n";
@@ -74,9 +77,9 @@ std::string GenerateSkeleton() {
       text += line;
     }
   }
-  std::snprintf(line, sizeof line, "FRAMERATE 30\nNUMFRAMES %d\n", kFrames);
+  std::snprintf(line, sizeof line, "FRAMERATE 30\nNUMFRAMES %d\n", frames);
   text += line;
-  for (int f = 0; f < kFrames; ++f) {
+  for (int f = 0; f < frames; ++f) {
     std::snprintf(line, sizeof line, "FRAME %d\n", f);
     text += line;
     for (int b = 0; b < kBones; ++b) {
@@ -110,21 +113,21 @@ class QuietOutput {
   int saved_;
 };
 
-const std::string& ModelPath() {
-  static const std::string path = [] {
-    std::string dir = (std::filesystem::temp_directory_path() / "corvask_compile_bench").string();
+// The model of the given frame count, written once per run.
+std::string ModelPath(int frames) {
+  static std::set<int> written;
+  std::string dir = (std::filesystem::temp_directory_path() / "corvask_compile_bench").string();
+  std::string model = dir + "/big" + std::to_string(frames);
+  if (written.insert(frames).second) {
     std::filesystem::create_directories(dir);
-    std::ofstream(dir + "/big.skl") << GenerateSkeleton();
-    std::ofstream(dir + "/big.skd") << "VERSION 1\nNUMSPINEBONES 1\n\"bone10\" 0.5\nLODFRAME -1\n"
-                                       "LODSCALE 1.0\nLODBIAS 0.0\n";
-    return dir + "/big";
-  }();
-  return path;
+    std::ofstream(model + ".skl") << GenerateSkeleton(frames);
+    std::ofstream(model + ".skd") << "VERSION 1\nNUMSPINEBONES 1\n\"bone10\" 0.5\nLODFRAME -1\n"
+                                     "LODSCALE 1.0\nLODBIAS 0.0\n";
+  }
+  return model;
 }
 
-void BM_Compile(benchmark::State& state) {
-  std::string model = ModelPath();
-  std::vector<std::string> args = {"corvask", model, "-force"};
+void RunCompile(benchmark::State& state, std::vector<std::string> args) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   QuietOutput quiet;
@@ -132,16 +135,31 @@ void BM_Compile(benchmark::State& state) {
     if (RunCompiler(static_cast<int>(argv.size()), argv.data()) != 0) state.SkipWithError("compile failed");
   }
 }
-BENCHMARK(BM_Compile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Compile(benchmark::State& state) {
+  RunCompile(state, {"corvask", ModelPath(static_cast<int>(state.range(0))), "-force"});
+}
+BENCHMARK(BM_Compile)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_CompileNoLod(benchmark::State& state) {
+  RunCompile(state, {"corvask", ModelPath(static_cast<int>(state.range(0))), "-force", "-nolod"});
+}
+BENCHMARK(BM_CompileNoLod)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+double CpuMilliseconds() {
+  timespec now;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
 
 void BM_CompileByStage(benchmark::State& state) {
-  std::string source = ModelPath() + ".skl";
-  std::string destination = ModelPath() + "_stages.mds";
+  std::string source = ModelPath(static_cast<int>(state.range(0))) + ".skl";
+  std::string destination = ModelPath(static_cast<int>(state.range(0))) + "_stages.mds";
   std::vector<std::pair<const char*, double>> totals;
   auto timed = [&](size_t index, const char* name, auto&& stage) {
-    auto start = std::chrono::steady_clock::now();
+    double start = CpuMilliseconds();
     stage();
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    double ms = CpuMilliseconds() - start;
     if (totals.size() <= index) totals.emplace_back(name, 0.0);
     totals[index].second += ms;
   };
@@ -170,6 +188,6 @@ void BM_CompileByStage(benchmark::State& state) {
     state.counters[std::string(name) + "_ms"] = total / static_cast<double>(state.iterations());
   }
 }
-BENCHMARK(BM_CompileByStage)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CompileByStage)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 
+#include "compiler/model/pose.h"
 #include "compiler/settings.h"
 #include "tests/model_builder.h"
 #include "tests/test_support.h"
@@ -77,6 +81,47 @@ TEST_F(FrameBoundsTest, MarkersAndBodyHeadSurfacesAreLeftOut) {
       EXPECT_EQ(frame.boundsMin, (Vec3{99999, 99999, 99999}));
       EXPECT_EQ(frame.boundsMax, (Vec3{-99999, -99999, -99999}));
       EXPECT_FLOAT_EQ(frame.radius, 173203.34f);
+    }
+  }
+}
+
+// Many vertices of up to four weights on moving bones, skinned in batches:
+// every frame's box is bit for bit the box of the one-vertex form.
+TEST_F(FrameBoundsTest, SameBoxAsSkinningOneVertexAtATime) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> value(-20.0f, 20.0f);
+  std::uniform_int_distribution<int> bone(0, 5), count(1, 4);
+  SkeletalModel model = MakeModel(6, 5);
+  for (Frame& frame : model.frames) {
+    for (BoneTransform& t : frame.boneTransforms) {
+      t.origin = {value(random), value(random), value(random)};
+      t.axisX = {value(random) / 20, value(random) / 20, value(random) / 20};
+      t.axisY = {value(random) / 20, value(random) / 20, value(random) / 20};
+    }
+  }
+  for (int v = 0; v < 300; ++v) {
+    AddVertex(model, {value(random), value(random), value(random)}, bone(random));
+    SkinVertex& vertex = model.vertices.back();
+    vertex.numWeights = count(random);
+    for (int w = 0; w < vertex.numWeights; ++w) {
+      vertex.weights[w] = {bone(random), {value(random), value(random), value(random)}, value(random) / 13};
+    }
+  }
+  int surface = AddSurface(model, "skin", 0);
+  for (int v = 0; v + 2 < 300; v += 3) AddSurfaceTriangle(model, surface, v, v + 1, v + 2);
+
+  ComputeFrameBounds(model);
+
+  FramePose pose;
+  for (int f = 0; f < model.numFrames; ++f) {
+    SCOPED_TRACE(f);
+    ComputeFramePositions(model, f, pose);
+    Vec3 mins, maxs;
+    ClearBounds(mins, maxs);
+    for (int v = 0; v < 300; ++v) AddPointToBounds(pose.positions[v], mins, maxs);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(std::bit_cast<uint32_t>(model.frames[f].boundsMin[i]), std::bit_cast<uint32_t>(mins[i]));
+      EXPECT_EQ(std::bit_cast<uint32_t>(model.frames[f].boundsMax[i]), std::bit_cast<uint32_t>(maxs[i]));
     }
   }
 }

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# differential_check.sh BUILD_A BUILD_B [WORKDIR]
+#
+# Compiles the same models with the compilers of two build folders and
+# compares every output file and every console transcript byte for byte.
+# The models: the bundled example, generated characters of several sizes
+# (walking and standing), and rewrites of the example whose numbers are
+# spelled in unusual but valid ways and whose lines end in CR LF. Each is
+# compiled to MDS, MD4 and a base frame with a range of option mixes.
+# Exits 0 when both builds agree on everything, 1 otherwise.
+set -euo pipefail
+
+if [ $# -lt 2 ]; then
+  echo "usage: $0 BUILD_A BUILD_B [WORKDIR]" >&2
+  exit 2
+fi
+a="$(cd "$1" && pwd)"
+b="$(cd "$2" && pwd)"
+work="${3:-$(mktemp -d)}"
+mkdir -p "$work"
+work="$(cd "$work" && pwd)"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+
+models="$work/models"
+rm -rf "$models"
+mkdir -p "$models"
+cp "$root/examples/hero.skl" "$root/examples/hero.skd" "$models/"
+for segments in 3 16 40 104; do
+  "$a/tools/make-example" "$models" --segments "$segments" --name "gen$segments" >/dev/null
+done
+"$a/tools/make-example" "$models" --segments 24 --still --name still24 >/dev/null
+
+# The example with every number in an unusual spelling, and with CR LF line
+# ends: the readers of both builds must take them alike.
+python3 - "$models" <<'EOF'
+import re, sys, itertools
+d = sys.argv[1]
+text = open(f"{d}/hero.skl").read()
+spellings = itertools.cycle([
+    lambda s: s, lambda s: "+" + s if not s.startswith("-") else s,
+    lambda s: s + "e0", lambda s: s + "0000000000000000000001",
+    lambda s: s + "E+00", lambda s: s + "x", lambda s: s.replace("0.", ".", 1) if s.startswith("0.") else s,
+    lambda s: s + "e", lambda s: s + "e-",
+])
+def respell(m):
+    return next(spellings)(m.group(0))
+odd = re.sub(r"(?<![\w.])-?\d+\.\d+(?![\w.])", respell, text)
+open(f"{d}/odd.skl", "w").write(odd)
+open(f"{d}/crlf.skl", "w", newline="").write(text.replace("\n", "\r\n"))
+for name in ("odd", "crlf"):
+    open(f"{d}/{name}.skd", "w").write(open(f"{d}/hero.skd").read())
+EOF
+
+option_mixes=(
+  ""
+  "-md4"
+  "-baseframe"
+  "-nolod"
+  "-md4 -nolod"
+  "-loop -reverse"
+  "-md4 -loop"
+  "-fps 10"
+  "-scale 2.5 -offset 1 -2 3"
+  "-maxbones 2 -weightthreshold 0.3"
+  "-zerox -zeroy -clearxy"
+  "-noorigin -ignoreflags"
+  "-verbose"
+  "-md4 -verbose -fps 7"
+  "-baseframe -verbose"
+)
+
+failures=0
+runs=0
+for skl in "$models"/*.skl; do
+  model="$(basename "$skl" .skl)"
+  for i in "${!option_mixes[@]}"; do
+    opts="${option_mixes[$i]}"
+    for side in a b; do
+      # Both builds write into the same folder, since paths end up in the
+      # files' name fields; the results are moved aside afterwards.
+      run="$work/run"
+      dir="$work/out_$side/$model/$i"
+      rm -rf "$run" "$dir"
+      mkdir -p "$run" "$(dirname "$dir")"
+      build="$a"
+      [ "$side" = b ] && build="$b"
+      # shellcheck disable=SC2086
+      (cd "$models" && "$build/compiler/corvask" "$model" -force -destdir "$run" $opts >"$run/console.txt" 2>&1;
+       echo "exit $?" >>"$run/console.txt") || true
+      mv "$run" "$dir"
+    done
+    runs=$((runs + 1))
+    if ! diff -r -q "$work/out_a/$model/$i" "$work/out_b/$model/$i" >/dev/null; then
+      echo "DIFFERENT: $model with options '$opts'"
+      diff -r -q "$work/out_a/$model/$i" "$work/out_b/$model/$i" || true
+      failures=$((failures + 1))
+    fi
+  done
+done
+echo "$((runs - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
