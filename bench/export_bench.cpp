@@ -170,7 +170,7 @@ Matrix3 AnchorLocal(const std::vector<TransformKey>& keys, TimeValue t) {
 }
 
 Matrix3 AnchorWorld(const SceneNode* node, TimeValue t) {
-  Matrix3 local = AnchorLocal(node->keys, t);
+  Matrix3 local = AnchorLocal(node->keys.Items(), t);
   if (node->parent == nullptr || node->parent->parent == nullptr) return local;
   return local * AnchorWorld(node->parent, t);
 }

@@ -85,6 +85,7 @@ int SkelExporter::DoExport(const char* name, ExportInterface* ei, HostInterface*
   TextFile settingsFile;
   try {
     boneNames.Clear();
+    boneIndexOfNode.clear();
     objectNames.Clear();
     objectOrder.Clear();
     GetNamesEnumProc namesProc(this, ip);

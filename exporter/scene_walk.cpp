@@ -81,6 +81,7 @@ int GetBoneNamesEnumProc::callback(SceneNode* node) {
     ShowMessageBox(nullptr, text.c_str(), "GetBoneNamesEnumProc", MB_OK);
   }
   exporter_->boneNames.Append(TextString(name));
+  exporter_->boneIndexOfNode.clear();
   return TREE_CONTINUE;
 }
 
@@ -111,11 +112,15 @@ void SkelExporter::BuildObjectOrder() {
 
 int SkelExporter::FindBoneIndex(SceneNode* node) {
   if (node == nullptr) return -1;
+  auto known = boneIndexOfNode.find(node);
+  if (known != boneIndexOfNode.end()) return known->second;
   const char* name = node->GetName();
-  for (int p = 1; p <= boneNames.Count(); ++p) {
-    if (CompareNoCaseUpper(boneNames.ObjectAt(p).Text(), name) == 0) return p - 1;
+  int index = -1;
+  for (int p = 1; p <= boneNames.Count() && index == -1; ++p) {
+    if (CompareNoCaseUpper(boneNames.ObjectAt(p).Text(), name) == 0) index = p - 1;
   }
-  return -1;
+  boneIndexOfNode.emplace(node, index);
+  return index;
 }
 
 void SkelExporter::GetBoneFrame(SceneNode* node) {

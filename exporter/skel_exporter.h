@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/container.h"
@@ -96,6 +97,8 @@ class SkelExporter : public SceneExport {
 
   // Scene traversal.
   void BuildObjectOrder();
+  // The node's position in the bone list, -1 when its name is not there.
+  // Remembered per node until the bone list is collected again.
   int FindBoneIndex(SceneNode* node);
   void GetBoneFrame(SceneNode* node);
 
@@ -139,6 +142,7 @@ class SkelExporter : public SceneExport {
   ProgressWindow progress;
 
   Container<TextString> boneNames;
+  std::unordered_map<const SceneNode*, int> boneIndexOfNode;  // FindBoneIndex's answers for boneNames
   Container<TextString> objectNames;
   Container<int32_t> objectOrder;
 

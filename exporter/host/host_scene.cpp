@@ -1,32 +1,32 @@
 // Scene nodes with keyed transforms, object conversion and the tree walk.
 #include "exporter/host/host_scene.h"
 
+#include <algorithm>
+
 const Class_ID triObjectClassID(0x00000009, 0);
 
 namespace {
 int gTicksPerFrame = 160;
 int gFrameRate = 30;
 
-// Linear interpolation of the keys; before the first and after the last key
-// the transform holds.
+// The revision of every node's transform; a cached world transform of an
+// older revision is stale.
+uint64_t gTransformRevision = 1;
+
+// Linear interpolation of the keys, found by binary search; before the
+// first and after the last key the transform holds.
 Matrix3 LocalTransform(const std::vector<TransformKey>& keys, TimeValue t) {
   if (keys.empty()) return Matrix3();
-  const TransformKey* a = &keys.front();
-  const TransformKey* b = a;
-  if (t >= keys.back().tick) {
-    a = b = &keys.back();
-  } else {
-    for (size_t i = 0; i + 1 < keys.size(); ++i) {
-      if (t >= keys[i].tick && t < keys[i + 1].tick) {
-        a = &keys[i];
-        b = &keys[i + 1];
-        break;
-      }
-    }
+  // The first key after t; the key before it starts the span around t.
+  auto after = std::upper_bound(keys.begin(), keys.end(), t,
+                                [](TimeValue tick, const TransformKey& key) { return tick < key.tick; });
+  if (after == keys.begin() || after == keys.end()) {
+    const TransformKey& held = after == keys.begin() ? keys.front() : keys.back();
+    return ComposeTransform(held.position, held.rotation, held.scale);
   }
-  if (a == b || t <= a->tick) {
-    return ComposeTransform(a->position, a->rotation, a->scale);
-  }
+  const TransformKey* a = &*(after - 1);
+  const TransformKey* b = &*after;
+  if (t == a->tick) return ComposeTransform(a->position, a->rotation, a->scale);
   float f = static_cast<float>(t - a->tick) / static_cast<float>(b->tick - a->tick);
   Point3 position = a->position + (b->position - a->position) * f;
   Point3 scale = a->scale + (b->scale - a->scale) * f;
@@ -66,10 +66,14 @@ ObjectState SceneNode::EvalWorldState(TimeValue) {
   return state;
 }
 
+void TransformsChanged() { ++gTransformRevision; }
+
 Matrix3 SceneNode::GetNodeTM(TimeValue t) const {
-  Matrix3 local = LocalTransform(keys, t);
-  if (parent == nullptr || parent->parent == nullptr) return local;
-  return local * parent->GetNodeTM(t);
+  if (worldCache_.revision == gTransformRevision && worldCache_.tick == t) return worldCache_.world;
+  Matrix3 local = LocalTransform(keys.Items(), t);
+  Matrix3 world = parent == nullptr || parent->parent == nullptr ? local : local * parent->GetNodeTM(t);
+  worldCache_ = {t, gTransformRevision, world};
+  return world;
 }
 
 Matrix3 SceneNode::GetObjTMAfterWSM(TimeValue t) const { return objectOffset * GetNodeTM(t); }

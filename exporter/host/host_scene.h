@@ -3,8 +3,10 @@
 #ifndef EXPORTER_HOST_HOST_SCENE_H_
 #define EXPORTER_HOST_HOST_SCENE_H_
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exporter/host/host_math.h"
@@ -54,6 +56,41 @@ struct TransformKey {
   Point3 scale{1, 1, 1};
 };
 
+// Marks every node's cached world transform as stale. Key lists call it on
+// every change; call it after any other change to a node's transform.
+void TransformsChanged();
+
+// A node's keys, sorted by tick. Behaves as a vector of keys; every access
+// that can change the keys marks the cached world transforms stale.
+class KeyList {
+ public:
+  KeyList() = default;
+  KeyList(const std::vector<TransformKey>& keys) : keys_(keys) { TransformsChanged(); }
+  KeyList& operator=(std::vector<TransformKey> keys) {
+    keys_ = std::move(keys);
+    TransformsChanged();
+    return *this;
+  }
+  void push_back(const TransformKey& key) { Changing().push_back(key); }
+  void clear() { Changing().clear(); }
+  TransformKey& operator[](size_t i) { return Changing()[i]; }
+  const TransformKey& operator[](size_t i) const { return keys_[i]; }
+  size_t size() const { return keys_.size(); }
+  bool empty() const { return keys_.empty(); }
+  const TransformKey& front() const { return keys_.front(); }
+  const TransformKey& back() const { return keys_.back(); }
+  std::vector<TransformKey>::const_iterator begin() const { return keys_.begin(); }
+  std::vector<TransformKey>::const_iterator end() const { return keys_.end(); }
+  const std::vector<TransformKey>& Items() const { return keys_; }
+
+ private:
+  std::vector<TransformKey>& Changing() {
+    TransformsChanged();
+    return keys_;
+  }
+  std::vector<TransformKey> keys_;
+};
+
 class SceneNode {
  public:
   const char* GetName() const { return name.c_str(); }
@@ -61,6 +98,8 @@ class SceneNode {
   int IsNodeHidden(bool forRenderer = false) const;
   ObjectState EvalWorldState(TimeValue t);
   // The node's world transform: its keyed local transform times its parent's.
+  // Computed once per node and tick: the last tick's result is kept until
+  // another tick is asked for or a transform changes. Not thread-safe.
   Matrix3 GetNodeTM(TimeValue t) const;
   // The transform of the node's geometry: the object offset times GetNodeTM.
   Matrix3 GetObjTMAfterWSM(TimeValue t) const;
@@ -73,14 +112,23 @@ class SceneNode {
   std::string name;
   bool hidden = false;
   bool hiddenForRenderer = false;
-  SceneNode* parent = nullptr;
+  SceneNode* parent = nullptr;  // set with children by Scene::AddNode
   std::vector<SceneNode*> children;
-  std::vector<TransformKey> keys;  // sorted by tick; none: identity
+  KeyList keys;  // sorted by tick; none: identity
   Matrix3 objectOffset;
   SceneObject object;   // the base object
   SceneObject derivedObject;  // holds the modifiers (derived is set) when there are any
   bool hasObject = true;
   bool reportsRoot = false;  // a node the host reports as a root node
+
+ private:
+  // The world transform at one tick, valid while revision is current.
+  struct WorldCache {
+    TimeValue tick = 0;
+    uint64_t revision = 0;
+    Matrix3 world;
+  };
+  mutable WorldCache worldCache_;
 };
 
 class TreeEnumProc {
