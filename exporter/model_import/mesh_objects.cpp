@@ -49,7 +49,7 @@ std::vector<SceneNode*> BoneNodesOf(const aiScene& model, const aiMesh& mesh, co
 
 }  // namespace
 
-MeshObjectCounts AddMeshObjects(const aiScene& model, const NodeMap& nodes, Scene* scene, UniqueNames* names) {
+MeshObjectCounts AddMeshObjects(const aiScene& model, const NodeMap& nodes, const SceneNames& names, Scene* scene) {
   MeshObjectCounts counts;
   // The model's order: parents before children, as the tree was built.
   std::vector<const aiNode*> preorder;
@@ -67,13 +67,14 @@ MeshObjectCounts AddMeshObjects(const aiScene& model, const NodeMap& nodes, Scen
     for (unsigned i = 0; i < node->mNumMeshes; ++i) {
       unsigned index = node->mMeshes[i];
       const aiMesh& mesh = *model.mMeshes[index];
+      auto name = names.meshes.find({node, i});
+      if (name == names.meshes.end()) continue;  // no triangles
       WeldedMesh welded = WeldMesh(mesh);
-      if (welded.triangles.empty()) continue;
       if (index > kMaxMaterialId) {
         throw std::runtime_error("the model has more meshes than there are material IDs (" +
                                  std::to_string(kMaxMaterialId + 1) + ")");
       }
-      SceneNode* object = scene->AddNode(names->Claim(mesh.mName.C_Str(), host->name), host);
+      SceneNode* object = scene->AddNode(name->second, host);
       object->object.kind = ObjectKind::kMesh;
       FillMesh(mesh, index, welded, &object->object.mesh);
       if (mesh.mNumBones > 0) {

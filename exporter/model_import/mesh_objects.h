@@ -15,9 +15,8 @@ struct MeshObjectCounts {
 };
 
 // Adds the objects under the nodes of nodes, each first among its node's
-// children. A mesh without a name takes its node's; a mesh without
-// triangles is left out. Throws std::runtime_error for a mesh index beyond
+// children, named by names. A mesh without triangles is left out. Throws std::runtime_error for a mesh index beyond
 // the material IDs (65535) or a bone that names no node.
-MeshObjectCounts AddMeshObjects(const aiScene& model, const NodeMap& nodes, Scene* scene, UniqueNames* names);
+MeshObjectCounts AddMeshObjects(const aiScene& model, const NodeMap& nodes, const SceneNames& names, Scene* scene);
 
 #endif  // EXPORTER_MODEL_IMPORT_MESH_OBJECTS_H_

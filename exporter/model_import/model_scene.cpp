@@ -6,6 +6,7 @@
 #include "exporter/model_import/mesh_objects.h"
 #include "exporter/model_import/model_reader.h"
 #include "exporter/model_import/node_tree.h"
+#include "exporter/model_import/scene_names.h"
 #include "exporter/model_import/time_base.h"
 
 namespace {
@@ -43,10 +44,7 @@ int ChooseAnimation(const aiScene& model, const std::string& wanted, const std::
 
 bool HasTriangles(const aiScene& model) {
   for (unsigned m = 0; m < model.mNumMeshes; ++m) {
-    const aiMesh* mesh = model.mMeshes[m];
-    for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
-      if (mesh->mFaces[f].mNumIndices == 3) return true;
-    }
+    if (HasTriangles(*model.mMeshes[m])) return true;
   }
   return false;
 }
@@ -86,11 +84,11 @@ std::unique_ptr<LoadedScene> LoadModelScene(const std::string& path, const Model
   loaded->host.SetTime(base.range.start, false);
   loaded->exportInterface.theScene = &loaded->scene;
 
-  UniqueNames names;
-  NodeMap nodes = BuildNodeTree(*model, animation, base, UpAxisTurn(up), options.renames, &loaded->scene, &names);
+  SceneNames names = NameScene(*model, options.renames);
+  NodeMap nodes = BuildNodeTree(*model, animation, base, UpAxisTurn(up), names, &loaded->scene);
   MeshObjectCounts counts;
   try {
-    counts = AddMeshObjects(*model, nodes, &loaded->scene, &names);
+    counts = AddMeshObjects(*model, nodes, names, &loaded->scene);
   } catch (const std::runtime_error& e) {
     Fail(path, e.what());
   }

@@ -10,19 +10,17 @@
 #include <vector>
 
 #include "exporter/host/host_scene.h"
+#include "exporter/model_import/scene_names.h"
 #include "exporter/model_import/time_base.h"
-#include "exporter/model_import/unique_names.h"
 
 // Host node of every model node.
 using NodeMap = std::map<const aiNode*, SceneNode*>;
 
-// Adds the model's nodes to scene under its root. The model's root becomes a
-// node of the scene, turned by turn. A node named in renames takes the new
-// name. A node that some mesh names as a bone is a bone, any other a dummy.
-// animation may be none.
+// Adds the model's nodes to scene under its root, named by names. The
+// model's root becomes a node of the scene, turned by turn. A joint is a
+// bone, any other node a dummy. animation may be none.
 NodeMap BuildNodeTree(const aiScene& model, const aiAnimation* animation, const ModelTimeBase& base,
-                      const aiQuaternion& turn, const std::map<std::string, std::string>& renames,
-                      Scene* scene, UniqueNames* names);
+                      const aiQuaternion& turn, const SceneNames& names, Scene* scene);
 
 // The node a bone or channel name refers to: the first in the model's order.
 const aiNode* FindModelNode(const aiScene& model, const aiString& name);
