@@ -285,4 +285,93 @@ TEST_F(ModelImport, RealModelsCompileAndSkinAsAssimpDoes) {
   }
 }
 
+// A motion-capture chain of n joints, two still frames.
+std::string JointChain(int n) {
+  std::string text = "HIERARCHY\nROOT j0\n{\n OFFSET 0 0 0\n"
+                     " CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n";
+  for (int i = 1; i < n; ++i) {
+    text += " JOINT j" + std::to_string(i) + "\n {\n OFFSET 0 1 0\n CHANNELS 3 Zrotation Xrotation Yrotation\n";
+  }
+  text += " End Site\n {\n OFFSET 0 1 0\n }\n";
+  for (int i = 1; i < n; ++i) text += " }\n";
+  text += "}\nMOTION\nFrames: 2\nFrame Time: 0.033333\n";
+  for (int f = 0; f < 2; ++f) {
+    for (int v = 0; v < 6 + 3 * (n - 1); ++v) text += v == 0 ? "0" : " 0";
+    text += "\n";
+  }
+  return text;
+}
+
+TEST_F(ModelImport, BadInputStopsBeforeAnythingIsWritten) {
+  auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(Dir() + "/" + name) << text;
+    return Dir() + "/" + name;
+  };
+  const std::string chain = write("chain.bvh", JointChain(3));
+  struct Case {
+    std::string arguments;
+    std::string message;
+  } cases[] = {
+      {Quoted(Dir() + "/missing.fbx"), "missing.fbx: cannot read the model: "},
+      {Quoted(write("garbage.obj", "garbage\n")), "garbage.obj: cannot read the model: "},
+      {Quoted(write("lines.obj", "v 0 0 0\nv 1 0 0\nl 1 2\n")), "lines.obj: the model has no mesh with triangles"},
+      {Quoted(chain) + " --animation Walk", "chain.bvh: no animation \"Walk\" (the model has 0 \"Motion\")"},
+      {Quoted(chain) + " --animation 1", "chain.bvh: no animation \"1\""},
+      {Quoted(chain) + " --start 1x", "--start: \"1x\" is not a whole number"},
+      {Quoted(chain) + " --frame-rate abc", "--frame-rate: \"abc\" is not a number"},
+      {Quoted(chain) + " --lod-bias 0,5", "--lod-bias: \"0,5\" is not a number"},
+      {Quoted(chain) + " --rename nope=x", "chain.bvh: no node \"nope\" to rename"},
+      {Quoted(write("chain300.bvh", JointChain(300))),
+       "chain300.bvh: the model makes 302 bones (nodes and meshes); the exporter takes at most 256"},
+  };
+  for (const Case& c : cases) {
+    std::string output;
+    int status = RunCommand(Quoted(TAVLIN_HOST_PROGRAM) + " " + c.arguments + " " + Quoted(Dir() + "/out/x.skl") +
+                                " --compile 2>&1",
+                            &output);
+    EXPECT_EQ(status, 2) << c.arguments << "\n" << output;
+    EXPECT_NE(output.find("tavlin-host: "), std::string::npos) << output;
+    EXPECT_NE(output.find(c.message), std::string::npos) << c.arguments << "\n" << output;
+    EXPECT_FALSE(std::filesystem::exists(Dir() + "/out")) << c.arguments;
+  }
+
+  // The export succeeds, the compiler fails: status 1.
+  std::string output;
+  int status = RunCommand(Quoted(TAVLIN_HOST_PROGRAM) + " " + Quoted(chain) + " " + Quoted(Dir() + "/out/x.skl") +
+                              " --compile -- -scale 2>&1",
+                          &output);
+  EXPECT_EQ(status, 1) << output;
+  EXPECT_NE(output.find("export answer 1\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("compiler exit status 1\n"), std::string::npos) << output;
+}
+
+// Every dialog answer, the rename and the compiler options come from the
+// command line and reach the files.
+TEST_F(ModelImport, OptionsAnswerTheDialogs) {
+  const std::string chain = Dir() + "/chain.bvh";
+  std::ofstream(chain) << JointChain(3);
+  std::string output;
+  int status = RunCommand(Quoted(TAVLIN_HOST_PROGRAM) + " " + Quoted(chain) + " " + Quoted(Dir() + "/a/b/x.skl") +
+                              " --start 0 --stop 1 --frame-rate 30 --sample-rate 60 --compile --lod-frame 1"
+                              " --lod-scale 0.5 --lod-bias -1 --up-axis z --rename \"j1=Bip01 Spine\""
+                              " --rename j2=Spine1 -- -md4 2>&1",
+                          &output);
+  ASSERT_EQ(status, 0) << output;
+  const std::vector<std::string> skeleton = FileLines(Dir() + "/a/b/x.skl");
+  auto has = [](const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  EXPECT_TRUE(has(skeleton, "FRAMERATE 60.000000"));
+  EXPECT_TRUE(has(skeleton, "NUMFRAMES 4"));
+  EXPECT_TRUE(has(skeleton, "BONE 2 0 Bip01 Spine"));
+  EXPECT_TRUE(has(skeleton, "BONE 3 2 Spine1"));
+  const std::vector<std::string> settings = FileLines(Dir() + "/a/b/x.skd");
+  EXPECT_TRUE(has(settings, "NUMSPINEBONES 1"));
+  EXPECT_TRUE(has(settings, "LODFRAME 1"));
+  EXPECT_TRUE(has(settings, "LODSCALE 0.5"));
+  EXPECT_TRUE(has(settings, "LODBIAS -1.0"));
+  EXPECT_TRUE(Exists(Dir() + "/a/b/x.md4")) << output;
+  EXPECT_FALSE(Exists(Dir() + "/a/b/x.mds")) << output;
+}
+
 }  // namespace
