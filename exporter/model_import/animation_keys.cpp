@@ -66,6 +66,7 @@ TransformParts EvaluateChannel(const aiNodeAnim& channel, double time, const Tra
 }
 
 TransformParts Turned(const TransformParts& parts, const aiQuaternion& turn) {
+  if (turn == aiQuaternion()) return parts;
   TransformParts out = parts;
   aiQuaternion t = turn;
   out.position = t.Rotate(parts.position);

@@ -29,17 +29,20 @@ struct TreeBuilder {
   std::set<const aiNode*> joints;
   NodeMap made;
 
-  void Add(const aiNode* node, SceneNode* parent, const aiQuaternion& turn) {
+  // turn: the rotation after the node's transform (the up-axis turn of the
+  // root), none for the other nodes.
+  void Add(const aiNode* node, SceneNode* parent, const aiQuaternion* turn) {
     SceneNode* host = scene->AddNode(names.nodes.at(node), parent);
     host->object.kind = joints.count(node) ? ObjectKind::kBone : ObjectKind::kDummy;
     TransformParts rest = Decompose(node->mTransformation);
+    const aiQuaternion after = turn != nullptr ? *turn : aiQuaternion();
     if (const aiNodeAnim* channel = ChannelOf(model, animation, node)) {
-      host->keys = ChannelKeys(*channel, rest, turn, base);
+      host->keys = ChannelKeys(*channel, rest, after, base);
     } else {
-      host->keys = StillKeys(Turned(rest, turn));
+      host->keys = StillKeys(Turned(rest, after));
     }
     made[node] = host;
-    for (unsigned i = 0; i < node->mNumChildren; ++i) Add(node->mChildren[i], host, aiQuaternion());
+    for (unsigned i = 0; i < node->mNumChildren; ++i) Add(node->mChildren[i], host, nullptr);
   }
 };
 
@@ -52,6 +55,6 @@ const aiNode* FindModelNode(const aiScene& model, const aiString& name) {
 NodeMap BuildNodeTree(const aiScene& model, const aiAnimation* animation, const ModelTimeBase& base,
                       const aiQuaternion& turn, const SceneNames& names, Scene* scene) {
   TreeBuilder builder{model, animation, base, names, scene, JointNodes(model), {}};
-  builder.Add(model.mRootNode, nullptr, turn);
+  builder.Add(model.mRootNode, nullptr, &turn);
   return builder.made;
 }

@@ -64,7 +64,8 @@ ModelTimeBase ChooseTimeBase(const aiAnimation* animation) {
 
 TimeValue HostTick(const ModelTimeBase& base, double animationTime) {
   double ticks = animationTime / base.animationTicksPerSecond * base.frameRate * base.ticksPerFrame;
-  ticks = std::clamp(std::round(ticks), -kMaxRangeTicks * 2, kMaxRangeTicks * 2);
+  ticks = std::clamp(std::round(ticks), static_cast<double>(std::numeric_limits<TimeValue>::min()),
+                     static_cast<double>(std::numeric_limits<TimeValue>::max()));
   return static_cast<TimeValue>(ticks);
 }
 
