@@ -1,5 +1,6 @@
-// The glTF export: the files of the example and of a generated character of
-// about 3,900 vertices pass the Khronos validator, and re-imported with
+// The glTF export: the files of the example, of a generated character of
+// about 3,900 vertices and of a real model imported from a model file pass
+// the Khronos validator, and re-imported with
 // tinygltf and skinned as a viewer skins them, their vertices land where the
 // MD4 file's own bone matrices put them.
 #include <gtest/gtest.h>
@@ -203,6 +204,19 @@ TEST_F(InspectGltf, ExampleMatchesTheMd4Skinning) {
 
 TEST_F(InspectGltf, LargeGeneratedCharacterMatchesTheMd4Skinning) {
   CheckAgainstMd4(CompileExampleModel(Dir(), "crowd", {"--segments", "104"}, {"-md4"}), Dir() + "/crowd.glb");
+}
+
+TEST_F(InspectGltf, ImportedRealModelMatchesTheMd4Skinning) {
+#ifdef TAVLIN_HOST_PROGRAM
+  const std::string source = "/usr/share/assimp/models/X/BCN_Epileptic.X";
+  if (!std::filesystem::exists(source)) GTEST_SKIP() << "assimp-testmodels is not installed";
+  const std::string command = std::string("'") + TAVLIN_HOST_PROGRAM + "' '" + source + "' '" + Dir() +
+                              "/epileptic.skl' --compile -- -md4 >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  CheckAgainstMd4(Dir() + "/epileptic.md4", Dir() + "/epileptic.glb");
+#else
+  GTEST_SKIP() << "the host program is not part of this build";
+#endif
 }
 
 TEST_F(InspectGltf, MdsExportKeepsTheSkeletonAndTheTags) {

@@ -4,7 +4,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev
           libmeshoptimizer-dev ccache clang libclang-rt-14-dev
-          libcairo2-dev fonts-dejavu-core libtinygltf-dev nodejs locales)
+          libcairo2-dev fonts-dejavu-core libtinygltf-dev nodejs locales
+          libassimp-dev assimp-testmodels)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

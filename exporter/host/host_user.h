@@ -24,8 +24,8 @@ struct ScriptError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Forgets the script, the log, waiting messages, the last-error code and
-// the script failure.
+// Forgets the script, the log, waiting messages, the last-error code, the
+// script failure and the extra process arguments.
 void ResetUserSession();
 // Why the script could not answer a dialog since the last reset ("" when it
 // could). The failure is raised inside the plug-in, which may report it as
@@ -41,6 +41,15 @@ int PendingDialogActions();
 const std::vector<std::string>& OutputLines();
 void SetEcho(bool on);
 void ShowLine(const std::string& line);
+
+// Draws the progress window as one bar on a terminal line, redrawn in place,
+// instead of printing a line per status text (the lines are still logged).
+void SetProgressBar(bool on);
+// Whether the texts, group boxes and buttons of modal dialogs are printed
+// (they are logged either way); on by default.
+void SetDialogDetails(bool shown);
+// Arguments added after every started program's own.
+void SetExtraProcessArguments(const std::vector<std::string>& args);
 
 // Overrides the host program's path; an empty path makes it unavailable.
 void SetHostProgramPath(const std::string& path);

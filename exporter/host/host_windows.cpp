@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "exporter/host/host_user.h"
+#include "exporter/host/progress_bar.h"
 
 extern char** environ;
 
@@ -83,11 +84,46 @@ struct Session {
   bool startProcesses = false;
   std::vector<std::shared_ptr<StartedProcess>> started;
   std::string scriptFailure;
+  bool dialogDetails = true;
+  std::vector<std::string> extraArguments;
+  // The progress bar: on, its text and percentage, and whether a bar line
+  // is on the terminal now.
+  bool progressBar = false;
+  std::string progressText;
+  int progressPercent = 0;
+  bool barShown = false;
 };
 
 Session& S() {
   static Session session;
   return session;
+}
+
+// Ends the bar line on the terminal, so that the next line starts clean.
+void EndBarLine() {
+  if (!S().barShown) return;
+  std::printf("\n");
+  std::fflush(stdout);
+  S().barShown = false;
+}
+
+void DrawBar() {
+  std::printf("\r%s\033[K", ProgressBarLine(S().progressText, S().progressPercent, 79).c_str());
+  std::fflush(stdout);
+  S().barShown = true;
+}
+
+// Logs a line and, when echo is on and print is true, prints it.
+void Log(const std::string& line, bool print) {
+  S().lines.push_back(line);
+  if (S().echo && print) {
+    if (S().barShown) {
+      std::printf("\r\033[K");
+      S().barShown = false;
+    }
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  }
 }
 
 // The script cannot answer a dialog: the failure is kept for the host,
@@ -149,18 +185,19 @@ void ShowDialog(const Window* window) {
     switch (c.kind) {
       case ControlKind::kLabel:
       case ControlKind::kStatusText:
-        ShowLine("  text \"" + std::string(c.text) + "\"");
+        Log("  text \"" + std::string(c.text) + "\"", S().dialogDetails);
         break;
       case ControlKind::kGroupBox:
-        ShowLine("  group \"" + std::string(c.text) + "\"");
+        Log("  group \"" + std::string(c.text) + "\"", S().dialogDetails);
         break;
       case ControlKind::kEdit:
         ShowLine("  field " + std::to_string(c.id) + " \"" + window->texts.at(c.id) + "\"");
         break;
       case ControlKind::kButton:
       case ControlKind::kDefaultButton:
-        ShowLine("  button " + std::to_string(c.id) + " \"" + std::string(c.text) + "\"" +
-                 (c.kind == ControlKind::kDefaultButton ? " (default)" : ""));
+        Log("  button " + std::to_string(c.id) + " \"" + std::string(c.text) + "\"" +
+                (c.kind == ControlKind::kDefaultButton ? " (default)" : ""),
+            S().dialogDetails);
         break;
       case ControlKind::kProgressBar:
         break;
@@ -308,6 +345,7 @@ void EndDialog(WindowHandle window, intptr_t result) {
 
 void DestroyDialog(WindowHandle window) {
   if (!IsLive(window)) return;
+  if (!window->modal) EndBarLine();
   ShowLine("window closed \"" + window->caption + "\"");
   auto& queue = S().queue;
   for (size_t i = queue.size(); i-- > 0;) {
@@ -324,7 +362,13 @@ void SetWindowCaption(WindowHandle window, const char* text) {
 void SetControlText(WindowHandle window, int id, const char* text) {
   window->texts[id] = text;
   if (window->modal) return;
-  ShowLine("  text \"" + std::string(text) + "\"");
+  if (S().progressBar) {
+    Log("  text \"" + std::string(text) + "\"", false);
+    S().progressText = text;
+    if (S().echo) DrawBar();
+  } else {
+    ShowLine("  text \"" + std::string(text) + "\"");
+  }
   for (const std::string& trigger : S().cancelTriggers) {
     if (trigger != text) continue;
     for (int i = 0; i < window->description->numControls; ++i) {
@@ -348,7 +392,11 @@ int GetControlText(WindowHandle window, int id, char* buffer, int size) {
 }
 
 void SetProgressRange(WindowHandle, int, int, int) {}
-void SetProgressPosition(WindowHandle, int, int) {}
+void SetProgressPosition(WindowHandle, int, int position) {
+  if (!S().progressBar || position == S().progressPercent) return;
+  S().progressPercent = position;
+  if (S().echo) DrawBar();
+}
 
 int ShowMessageBox(WindowHandle, const char* text, const char* caption, uint32_t) {
   ShowLine("message box \"" + std::string(caption) + "\"");
@@ -413,6 +461,8 @@ bool StartProcess(const char* commandLine, bool inheritHandles, uint32_t, const 
     SetLastErrorCode(ENOENT);
     return false;
   }
+  args.insert(args.end(), S().extraArguments.begin(), S().extraArguments.end());
+  for (const std::string& arg : S().extraArguments) ShowLine("  argument \"" + arg + "\" (added by the host)");
   args[0] = WithSlashes(args[0]);
   if (!S().startProcesses) {
     if (access(args[0].c_str(), X_OK) != 0) {
@@ -473,6 +523,7 @@ void ResetUserSession() {
   s.windows.clear();
   s.lastError = 0;
   s.scriptFailure.clear();
+  s.extraArguments.clear();
 }
 
 const std::string& ScriptFailure() { return S().scriptFailure; }
@@ -484,13 +535,11 @@ int PendingDialogActions() { return static_cast<int>(S().actions.size()); }
 const std::vector<std::string>& OutputLines() { return S().lines; }
 void SetEcho(bool on) { S().echo = on; }
 
-void ShowLine(const std::string& line) {
-  S().lines.push_back(line);
-  if (S().echo) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-  }
-}
+void ShowLine(const std::string& line) { Log(line, true); }
+
+void SetProgressBar(bool on) { S().progressBar = on; }
+void SetDialogDetails(bool shown) { S().dialogDetails = shown; }
+void SetExtraProcessArguments(const std::vector<std::string>& args) { S().extraArguments = args; }
 
 void SetHostProgramPath(const std::string& path) {
   S().realProgramPath = false;
