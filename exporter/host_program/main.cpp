@@ -7,12 +7,14 @@
 // itself cannot run the export.
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <string>
 
 #include "exporter/host/host_user.h"
 #include "exporter/host_program/action_script.h"
 #include "exporter/host_program/plugin_loader.h"
+#include "exporter/host_program/preflight.h"
 #include "exporter/host_program/scene_file.h"
 
 namespace {
@@ -73,6 +75,8 @@ int main(int argc, char** argv) {
       return 2;
     }
     ShowLine("plug-in \"" + plugin.description + "\" class \"" + plugin.classDesc->ClassName() + "\"");
+    WritePreflightReport(scene->scene, PreflightInputFor(scene->host), std::cout);
+    std::cout.flush();
     auto* exporter = static_cast<SceneExport*>(plugin.classDesc->Create(false));
     int answer = exporter->DoExport(target.c_str(), &scene->exportInterface, &scene->host,
                                     suppressPrompts, 0);
