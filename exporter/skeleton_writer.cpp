@@ -1,12 +1,14 @@
 // The skeleton text writer: materials, bones, weighted vertices, faces and
 // the sampled bone poses, one item per line.
-// Numbers are written the same in every locale.
+// Numbers are written the same in every locale; names that the compiler's
+// reader would not give back exactly are quoted.
 #include <cstdio>
 #include <initializer_list>
 #include <string>
 
 #include "exporter/number_text.h"
 #include "exporter/skel_exporter.h"
+#include "exporter/skeleton_names.h"
 #include "exporter/text_file.h"
 
 namespace {
@@ -40,14 +42,14 @@ void SkelExporter::WriteSkeletonFile(const char* path, const std::vector<ExportB
 
   print("NUMMATERIALS %d\n", {static_cast<int>(materials.size())});
   for (size_t i = 0; i < materials.size(); ++i) {
-    print("MATERIAL %d %s\n", {static_cast<int>(materials[i]), materialObjects[i].c_str()});
+    print("MATERIAL %d %s\n", {static_cast<int>(materials[i]), NameAsToken(materialObjects[i]).c_str()});
   }
   print("\n");
 
   print("NUMBONES %d\n", {boneNames.Count()});
   for (int p = 1; p <= boneNames.Count(); ++p) {
     int parent = p - 1 < MAX_BONES ? frames[static_cast<size_t>(p - 1)].parent : -1;
-    print("BONE %d %d %s\n", {p - 1, parent, boneNames.ObjectAt(p).Text()});
+    print("BONE %d %d %s\n", {p - 1, parent, NameAsLineText(boneNames.ObjectAt(p).Text()).c_str()});
   }
   print("\n");
 

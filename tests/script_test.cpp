@@ -103,6 +103,28 @@ TEST_F(ScriptTest, LongestTokensAndLines) {
   EXPECT_EQ(script->ReadRestOfLine(), rest254);
 }
 
+TEST_F(ScriptTest, LineTextIsTheRestOfTheLineOrOneQuotedString) {
+  struct Case {
+    const char* line;
+    const char* text;
+  } cases[] = {
+      {"Bip01 Spine1 ; upper ", "Bip01 Spine1 ; upper "},
+      {"\"  lead, \\\"q\\\" \\\\ ; //\"", "  lead, \"q\" \\ ; //"},
+      {"\"\xC3\x84rm\"", "\xC3\x84rm"},
+      {"\"two\\nlines\"", "two\nlines"},
+      {"\"\"", ""},
+      {"\"a\" b", "\"a\" b"},      // more after the string: the whole rest
+      {"\"open", "\"open"},        // no closing quote on the line
+      {"\"esc\\\"", "\"esc\\\""},  // the last quote is escaped
+  };
+  for (const Case& c : cases) {
+    auto script = Load(std::string("BONE ") + c.line + "\nNEXT\n");
+    script->ExpectKeyword("BONE", true);
+    EXPECT_EQ(std::string(script->ReadLineText()), c.text) << c.line;
+    EXPECT_STREQ(script->ReadToken(true), "NEXT") << c.line;
+  }
+}
+
 TEST_F(ScriptTest, ReportsErrorsWithFileAndLine) {
   struct Case {
     std::string text;

@@ -313,6 +313,19 @@ const char* Script::ReadRestOfLine() {
   return token_;
 }
 
+const char* Script::ReadLineText() {
+  SkipSeparators(true);
+  if (*position_ == '"') {
+    const char* lineEnd = static_cast<const char*>(std::memchr(position_, '\n', static_cast<size_t>(end_ - position_)));
+    if (lineEnd == nullptr) lineEnd = end_;
+    // Find the closing quote on this line, stepping over escaped bytes.
+    const char* p = position_ + 1;
+    while (p < lineEnd && *p != '"') p += (*p == '\\' && p + 1 < lineEnd) ? 2 : 1;
+    if (p < lineEnd && p + 1 == lineEnd) return ReadQuotedHere();
+  }
+  return ReadRestOfLine();
+}
+
 const char* Script::PlainTokenEnd() const {
   const char* p = position_;
   if (*p == '"') return nullptr;

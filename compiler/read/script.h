@@ -39,6 +39,9 @@ class Script {
   const char* ReadQuoted(bool crossLines);
   // Everything after the leading separators up to the line feed, unchanged.
   const char* ReadRestOfLine();
+  // As ReadRestOfLine, except that a rest of line that is exactly one
+  // double-quoted string gives the string, escapes translated.
+  const char* ReadLineText();
   // Reads a token and fails with "Expecting '%s'" unless it equals word.
   void ExpectKeyword(const char* word, bool crossLines);
   // A token converted like the C library's decimal integer conversion

@@ -87,7 +87,7 @@ void ReadBones(Script& script, SkeletalModel& model) {
     int32_t parent = script.ReadInt(false);
     if (parent < -1 || parent >= count) script.ScriptFail("Parent bone out of range");
     bone.parentIndex = parent;
-    CopyName(bone.name, script.ReadRestOfLine());
+    CopyName(bone.name, script.ReadLineText());
     if (CompareNoCase(bone.name, kPelvisName) == 0) bone.parentIndex = -1;
   }
   CheckParentLoops(script, model);

@@ -8,8 +8,11 @@
 // failed, 2 when the host itself cannot run the export.
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -20,6 +23,7 @@
 #include "exporter/host_program/command_options.h"
 #include "exporter/host_program/dialog_answers.h"
 #include "exporter/host_program/plugin_loader.h"
+#include "exporter/host_program/preflight.h"
 #include "exporter/host_program/scene_file.h"
 #include "exporter/model_import/model_scene.h"
 
@@ -52,7 +56,9 @@ std::string Extension(const std::string& path) {
 
 const char* AxisName(UpAxis axis) { return axis == UpAxis::kY ? "y" : "z"; }
 
-std::unique_ptr<LoadedScene> LoadModel(const HostOptions& options) {
+// Reads a model file as the scene; *unweighted receives the number of
+// vertices of skinned meshes that were bound to their node for want of weights.
+std::unique_ptr<LoadedScene> LoadModel(const HostOptions& options, int64_t* unweighted) {
   ModelImportOptions import;
   import.animation = options.animation;
   import.upAxis = options.upAxis;
@@ -63,6 +69,7 @@ std::unique_ptr<LoadedScene> LoadModel(const HostOptions& options) {
     throw ModelImportError(options.scenePath + ": the model makes " + std::to_string(report.nodes) +
                            " bones (nodes and meshes); the exporter takes at most " + std::to_string(kMaxBones));
   }
+  *unweighted = report.unweightedVertices;
   Interval range = scene->host.GetAnimRange();
   std::string animation = report.animationIndex < 0
                               ? "no animation"
@@ -107,7 +114,8 @@ int main(int argc, char** argv) {
     if (options.actions.empty() && !options.suppressPrompts && (model || options.dialogs.Any())) {
       AnswerDialogs(options.dialogs);
     }
-    std::unique_ptr<LoadedScene> scene = model ? LoadModel(options) : LoadSceneFile(options.scenePath);
+    int64_t unweighted = 0;
+    std::unique_ptr<LoadedScene> scene = model ? LoadModel(options, &unweighted) : LoadSceneFile(options.scenePath);
     if (model) {
       // A one-command export: the answers are known, the progress is a bar.
       SetDialogDetails(false);
@@ -122,6 +130,10 @@ int main(int argc, char** argv) {
     }
     MakeTargetFolder(options.target);
     ShowLine("plug-in \"" + plugin.description + "\" class \"" + plugin.classDesc->ClassName() + "\"");
+    PreflightInput preflight = PreflightInputFor(scene->host);
+    preflight.verticesBoundWithoutWeights = unweighted;
+    WritePreflightReport(scene->scene, preflight, std::cout);
+    std::cout.flush();
     auto* exporter = static_cast<SceneExport*>(plugin.classDesc->Create(false));
     int answer = exporter->DoExport(options.target.c_str(), &scene->exportInterface, &scene->host,
                                     options.suppressPrompts, 0);
