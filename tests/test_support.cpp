@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "compiler/console.h"
 #include "compiler/driver.h"
 #include "compiler/settings.h"
@@ -16,7 +18,7 @@ void CompilerTest::SetUp() {
   for (char& c : name) {
     if (c == '/' || c == '.') c = '_';
   }
-  dir_ = (std::filesystem::temp_directory_path() / ("corvask_test_" + name)).string();
+  dir_ = (std::filesystem::temp_directory_path() / ("corvask_test_" + name + "_" + std::to_string(getpid()))).string();
   std::filesystem::remove_all(dir_);
   std::filesystem::create_directories(dir_);
 }
