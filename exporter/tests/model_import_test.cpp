@@ -388,4 +388,24 @@ TEST_F(ModelImport, OptionsAnswerTheDialogs) {
   EXPECT_FALSE(Exists(Dir() + "/a/b/x.mds")) << output;
 }
 
+// The export's progress is a bar redrawn in place on a terminal, plain
+// status lines otherwise.
+TEST_F(ModelImport, ProgressBarOnATerminalStatusLinesOtherwise) {
+  const std::string chain = Dir() + "/chain.bvh";
+  std::ofstream(chain) << JointChain(3);
+  const std::string command =
+      Quoted(TAVLIN_HOST_PROGRAM) + " " + Quoted(chain) + " " + Quoted(Dir() + "/x.skl") + " --no-compile";
+  std::string piped;
+  ASSERT_EQ(RunCommand(command, &piped), 0) << piped;
+  EXPECT_NE(piped.find("\n  text \"Converting frame 1 of 2...\"\n"), std::string::npos) << piped;
+  EXPECT_EQ(piped.find('\r'), std::string::npos) << piped;
+
+  // script(1) gives the program a terminal.
+  std::string terminal;
+  ASSERT_EQ(RunCommand("script -qec \"" + command + "\" /dev/null", &terminal), 0) << terminal;
+  EXPECT_NE(terminal.find("\r[####################] 100% Writing file ..."), std::string::npos) << terminal;
+  EXPECT_EQ(terminal.find("  text \"Converting frame"), std::string::npos) << terminal;
+  EXPECT_NE(terminal.find("export answer 1"), std::string::npos) << terminal;
+}
+
 }  // namespace
