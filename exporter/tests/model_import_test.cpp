@@ -9,6 +9,7 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -31,18 +32,20 @@ struct ModelCase {
   bool yUp;                               // turned to z up on import
   std::vector<std::string> surfaceNames;  // by mesh index
   int sampleRate;                         // 0: the frame rate
+  const char* options;                    // more options for tavlin-host
 };
 
 const ModelCase kCases[] = {
-    {"X/BCN_Epileptic.X", true, {"Torso", "Head", "Legs"}, 0},
-    {"X/Testwuson.X", true, {"Wuson"},0},
-    {"FBX/animation_with_skeleton.fbx", true, {"Cube.001"},0},
-    {"FBX/huesitos.fbx", true, {"Cylinder"},0},
-    {"glTF2/simple_skin/simple_skin.gltf", true, {"meshes[0]"},0},
+    {"X/BCN_Epileptic.X", true, {"Torso", "Head", "Legs"}, 0, ""},
+    {"X/Testwuson.X", true, {"Wuson"}, 0, ""},
+    {"FBX/animation_with_skeleton.fbx", true, {"Cube.001"}, 0, ""},
+    {"FBX/huesitos.fbx", true, {"Cylinder"}, 0, ""},
+    {"glTF2/simple_skin/simple_skin.gltf", true, {"meshes[0]"}, 0, ""},
     // One still frame: three samples within it.
-    {"SMD/WusonSMD.smd", false, {"<SMD_root>_2"}, 75},
-    {"BVH/01_01.bvh", true, {"Hips_2"},0},
-    {"Collada/box_nested_animation.dae", true, {"Cube-mesh"},0},
+    {"SMD/WusonSMD.smd", false, {"<SMD_root>_2"}, 75, ""},
+    // 2,752 frames at 120 per second; the first 501 keep the test short.
+    {"BVH/01_01.bvh", true, {"Hips_2"}, 0, "--stop 500"},
+    {"Collada/box_nested_animation.dae", true, {"Cube-mesh"}, 0, ""},
 };
 
 // ---- Assimp's own evaluation of the source ----
@@ -187,103 +190,114 @@ int NumVertsOfSkeleton(const std::string& path) {
 
 using ModelImport = PluginTest;
 
-TEST_F(ModelImport, RealModelsCompileAndSkinAsAssimpDoes) {
+class RealModel : public PluginTest, public ::testing::WithParamInterface<ModelCase> {};
+
+TEST_P(RealModel, CompilesAndSkinsAsAssimpDoes) {
   if (!std::filesystem::exists(kModels)) GTEST_SKIP() << "assimp-testmodels is not installed";
-  for (const ModelCase& c : kCases) {
-    SCOPED_TRACE(c.file);
-    const std::string source = kModels + c.file;
-    const std::string target = Dir() + "/out/model.skl";
-    for (const char* format : {"", " -- -md4", " -- -baseframe"}) {
-      std::string output;
-      int status = RunCommand(Quoted(TAVLIN_HOST_PROGRAM) + " " + Quoted(source) + " " + Quoted(target) +
-                                  " --compile" +
-                                  (c.sampleRate ? " --sample-rate " + std::to_string(c.sampleRate) : "") + format +
-                                  " 2>&1",
-                              &output);
-      ASSERT_EQ(status, 0) << format << "\n" << output;
-    }
-    for (const char* extension : {".mds", ".md4", ".skb"}) {
-      std::string report;
-      EXPECT_EQ(RunCommand(Quoted(CORVASK_INSPECT) + " " + Quoted(Dir() + "/out/model" + extension), &report), 0)
-          << extension << "\n" << report;
-    }
+  const ModelCase& c = GetParam();
+  const std::string source = kModels + c.file;
+  const std::string target = Dir() + "/out/model.skl";
+  for (const char* format : {"", " -- -md4", " -- -baseframe"}) {
+    std::string output;
+    int status = RunCommand(Quoted(TAVLIN_HOST_PROGRAM) + " " + Quoted(source) + " " + Quoted(target) +
+                                " --compile" +
+                                (c.sampleRate ? " --sample-rate " + std::to_string(c.sampleRate) : "") + " " +
+                                c.options + format +
+                                " 2>&1",
+                            &output);
+    ASSERT_EQ(status, 0) << format << "\n" << output;
+  }
+  for (const char* extension : {".mds", ".md4", ".skb"}) {
+    std::string report;
+    EXPECT_EQ(RunCommand(Quoted(CORVASK_INSPECT) + " " + Quoted(Dir() + "/out/model" + extension), &report), 0)
+        << extension << "\n" << report;
+  }
 
-    Assimp::Importer importer;
-    std::string error;
-    const aiScene* model = ReadModelFile(&importer, source, &error);
-    ASSERT_NE(model, nullptr) << error;
-    EXPECT_EQ(NumVertsOfSkeleton(target), static_cast<int>(DistinctVertices(*model)));
+  Assimp::Importer importer;
+  std::string error;
+  const aiScene* model = ReadModelFile(&importer, source, &error);
+  ASSERT_NE(model, nullptr) << error;
+  EXPECT_EQ(NumVertsOfSkeleton(target), static_cast<int>(DistinctVertices(*model)));
 
-    Md4File md4;
-    ASSERT_EQ(ReadMd4File(Dir() + "/out/model.md4", md4), "");
-    AnimatedModel posed;
-    ASSERT_EQ(AnimatedModelFromMd4(md4, posed), "");
-    ASSERT_EQ(posed.surfaces.size(), c.surfaceNames.size());
-    ASSERT_GE(posed.frames.size(), 3u);
+  Md4File md4;
+  ASSERT_EQ(ReadMd4File(Dir() + "/out/model.md4", md4), "");
+  AnimatedModel posed;
+  ASSERT_EQ(AnimatedModelFromMd4(md4, posed), "");
+  ASSERT_EQ(posed.surfaces.size(), c.surfaceNames.size());
+  ASSERT_GE(posed.frames.size(), 3u);
 
-    // The times of three frames, as the export samples them.
-    const aiAnimation* animation = model->mNumAnimations > 0 ? model->mAnimations[0] : nullptr;
-    ModelTimeBase base = ChooseTimeBase(animation);
-    const int n = static_cast<int>(posed.frames.size());
-    const double sampleRate = c.sampleRate ? c.sampleRate : base.frameRate;
-    const int64_t step = std::llround(base.ticksPerFrame * base.frameRate / sampleRate);
-    const int chosen[3] = {0, n / 2, n - 1};
+  // The times of three frames, as the export samples them.
+  const aiAnimation* animation = model->mNumAnimations > 0 ? model->mAnimations[0] : nullptr;
+  ModelTimeBase base = ChooseTimeBase(animation);
+  const int n = static_cast<int>(posed.frames.size());
+  const double sampleRate = c.sampleRate ? c.sampleRate : base.frameRate;
+  const int64_t step = std::llround(base.ticksPerFrame * base.frameRate / sampleRate);
+  const int chosen[3] = {0, n / 2, n - 1};
 
-    for (size_t s = 0; s < posed.surfaces.size(); ++s) {
-      const ModelSurface& surface = posed.surfaces[s];
-      auto name = std::find(c.surfaceNames.begin(), c.surfaceNames.end(), surface.name);
-      ASSERT_NE(name, c.surfaceNames.end()) << surface.name;
-      const unsigned mesh = static_cast<unsigned>(name - c.surfaceNames.begin());
+  for (size_t s = 0; s < posed.surfaces.size(); ++s) {
+    const ModelSurface& surface = posed.surfaces[s];
+    auto name = std::find(c.surfaceNames.begin(), c.surfaceNames.end(), surface.name);
+    ASSERT_NE(name, c.surfaceNames.end()) << surface.name;
+    const unsigned mesh = static_cast<unsigned>(name - c.surfaceNames.begin());
 
-      // Per vertex, its positions in the three frames, side by side.
-      std::vector<std::array<float, 9>> expected(model->mMeshes[mesh]->mNumVertices);
-      std::vector<std::array<float, 9>> actual(surface.vertices.size());
-      float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
-      for (int k = 0; k < 3; ++k) {
-        TimeValue tick = static_cast<TimeValue>(base.range.start / base.ticksPerFrame * base.ticksPerFrame +
-                                                chosen[k] * step);
-        std::vector<aiVector3D> reference = SkinnedAt(*model, animation, mesh, AnimationTime(base, tick), c.yUp);
-        for (size_t v = 0; v < reference.size(); ++v) {
-          const float p[3] = {reference[v].x, reference[v].y, reference[v].z};
-          for (int i = 0; i < 3; ++i) {
-            expected[v][3 * k + i] = p[i];
-            lo[i] = std::min(lo[i], p[i]);
-            hi[i] = std::max(hi[i], p[i]);
-          }
-        }
-        std::vector<Vec3> skinned = SkinSurface(posed.frames[static_cast<size_t>(chosen[k])], surface);
-        for (size_t v = 0; v < skinned.size(); ++v) {
-          // The compiler's quarter turn took (x, y, z) to (-y, x, z).
-          actual[v][3 * k + 0] = skinned[v].y;
-          actual[v][3 * k + 1] = -skinned[v].x;
-          actual[v][3 * k + 2] = skinned[v].z;
+    // Per vertex, its positions in the three frames, side by side.
+    std::vector<std::array<float, 9>> expected(model->mMeshes[mesh]->mNumVertices);
+    std::vector<std::array<float, 9>> actual(surface.vertices.size());
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    for (int k = 0; k < 3; ++k) {
+      TimeValue tick = static_cast<TimeValue>(base.range.start / base.ticksPerFrame * base.ticksPerFrame +
+                                              chosen[k] * step);
+      std::vector<aiVector3D> reference = SkinnedAt(*model, animation, mesh, AnimationTime(base, tick), c.yUp);
+      for (size_t v = 0; v < reference.size(); ++v) {
+        const float p[3] = {reference[v].x, reference[v].y, reference[v].z};
+        for (int i = 0; i < 3; ++i) {
+          expected[v][3 * k + i] = p[i];
+          lo[i] = std::min(lo[i], p[i]);
+          hi[i] = std::max(hi[i], p[i]);
         }
       }
-      const float size = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
-                                   (hi[2] - lo[2]) * (hi[2] - lo[2]));
-      const float tolerance = 1e-4f * size;
-      auto distance = [](const std::array<float, 9>& a, const std::array<float, 9>& b) {
-        float d = 0;
-        for (int i = 0; i < 9; ++i) d = std::max(d, std::fabs(a[i] - b[i]));
-        return d;
-      };
-      auto nearest = [&](const std::array<float, 9>& p, const std::vector<std::array<float, 9>>& set) {
-        float best = 1e30f;
-        for (const auto& q : set) best = std::min(best, distance(p, q));
-        return best;
-      };
-      float worst = 0;
-      for (const auto& p : actual) worst = std::max(worst, nearest(p, expected));
-      std::set<unsigned> used;
-      const aiMesh& source = *model->mMeshes[mesh];
-      for (unsigned f = 0; f < source.mNumFaces; ++f) {
-        for (unsigned k = 0; k < source.mFaces[f].mNumIndices; ++k) used.insert(source.mFaces[f].mIndices[k]);
+      std::vector<Vec3> skinned = SkinSurface(posed.frames[static_cast<size_t>(chosen[k])], surface);
+      for (size_t v = 0; v < skinned.size(); ++v) {
+        // The compiler's quarter turn took (x, y, z) to (-y, x, z).
+        actual[v][3 * k + 0] = skinned[v].y;
+        actual[v][3 * k + 1] = -skinned[v].x;
+        actual[v][3 * k + 2] = skinned[v].z;
       }
-      for (unsigned v : used) worst = std::max(worst, nearest(expected[v], actual));
-      EXPECT_LE(worst, tolerance) << surface.name << ": model size " << size;
     }
+    const float size = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                                 (hi[2] - lo[2]) * (hi[2] - lo[2]));
+    const float tolerance = 1e-4f * size;
+    auto distance = [](const std::array<float, 9>& a, const std::array<float, 9>& b) {
+      float d = 0;
+      for (int i = 0; i < 9; ++i) d = std::max(d, std::fabs(a[i] - b[i]));
+      return d;
+    };
+    auto nearest = [&](const std::array<float, 9>& p, const std::vector<std::array<float, 9>>& set) {
+      float best = 1e30f;
+      for (const auto& q : set) best = std::min(best, distance(p, q));
+      return best;
+    };
+    float worst = 0;
+    for (const auto& p : actual) worst = std::max(worst, nearest(p, expected));
+    std::set<unsigned> used;
+    const aiMesh& source = *model->mMeshes[mesh];
+    for (unsigned f = 0; f < source.mNumFaces; ++f) {
+      for (unsigned k = 0; k < source.mFaces[f].mNumIndices; ++k) used.insert(source.mFaces[f].mIndices[k]);
+    }
+    for (unsigned v : used) worst = std::max(worst, nearest(expected[v], actual));
+    EXPECT_LE(worst, tolerance) << surface.name << ": model size " << size;
   }
 }
+
+std::string CaseName(const ::testing::TestParamInfo<ModelCase>& info) {
+  std::string name;
+  for (const char* p = info.param.file; *p; ++p) {
+    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(TestModels, RealModel, ::testing::ValuesIn(kCases), CaseName);
 
 // A motion-capture chain of n joints, two still frames.
 std::string JointChain(int n) {
@@ -372,6 +386,26 @@ TEST_F(ModelImport, OptionsAnswerTheDialogs) {
   EXPECT_TRUE(has(settings, "LODBIAS -1.0"));
   EXPECT_TRUE(Exists(Dir() + "/a/b/x.md4")) << output;
   EXPECT_FALSE(Exists(Dir() + "/a/b/x.mds")) << output;
+}
+
+// The export's progress is a bar redrawn in place on a terminal, plain
+// status lines otherwise.
+TEST_F(ModelImport, ProgressBarOnATerminalStatusLinesOtherwise) {
+  const std::string chain = Dir() + "/chain.bvh";
+  std::ofstream(chain) << JointChain(3);
+  const std::string command =
+      Quoted(TAVLIN_HOST_PROGRAM) + " " + Quoted(chain) + " " + Quoted(Dir() + "/x.skl") + " --no-compile";
+  std::string piped;
+  ASSERT_EQ(RunCommand(command, &piped), 0) << piped;
+  EXPECT_NE(piped.find("\n  text \"Converting frame 1 of 2...\"\n"), std::string::npos) << piped;
+  EXPECT_EQ(piped.find('\r'), std::string::npos) << piped;
+
+  // script(1) gives the program a terminal.
+  std::string terminal;
+  ASSERT_EQ(RunCommand("script -qec \"" + command + "\" /dev/null", &terminal), 0) << terminal;
+  EXPECT_NE(terminal.find("\r[####################] 100% Writing file ..."), std::string::npos) << terminal;
+  EXPECT_EQ(terminal.find("  text \"Converting frame"), std::string::npos) << terminal;
+  EXPECT_NE(terminal.find("export answer 1"), std::string::npos) << terminal;
 }
 
 }  // namespace
