@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
 #include "compiler/console.h"
+#include "compiler/write/bone_angles.h"
 #include "compiler/settings.h"
 #include "tests/model_builder.h"
 #include "tests/test_support.h"
@@ -231,6 +233,44 @@ TEST_F(MdsWriterTest, EncodesOrientationAndParentDirection) {
   EXPECT_EQ(bones[1].parentDirection[0], 49152);
   EXPECT_EQ(bones[1].parentDirection[1], 0);
   EXPECT_EQ(file.bones[1].parentDistance, 1.0f);
+}
+
+// Bones that hold still for some frames, move, and come back: every frame
+// carries its own conversion, and the parent distance is the last frame's.
+TEST_F(MdsWriterTest, EveryFrameEncodesItsOwnPose) {
+  const int kFrames = 6;
+  SkeletalModel model = MakeModel(2, kFrames);
+  const float turns[kFrames] = {0.3f, 0.3f, 1.1f, 0.3f, 0.3f, -2.0f};
+  const float heights[kFrames] = {1, 2, 2, 1, 1, 3};
+  for (int f = 0; f < kFrames; ++f) {
+    BoneTransform& t = model.frames[f].boneTransforms[1];
+    float c = std::cos(turns[f]), s = std::sin(turns[f]);
+    t.axisX = {c, s, 0.2f};
+    t.axisY = {-s, c, 0};
+    t.axisZ = {0, 0, 1};
+    t.origin = {0.5f, -0.25f, heights[f]};
+  }
+  AddTriangleSurface(model, "body", 0, 1, 1);
+  MdsFile file = WriteAndRead(model);
+
+  ASSERT_EQ(file.frames.size(), static_cast<size_t>(kFrames));
+  for (int f = 0; f < kFrames; ++f) {
+    SCOPED_TRACE(f);
+    const BoneTransform& t = model.frames[f].boneTransforms[1];
+    Mat3 columns;
+    for (int r = 0; r < 3; ++r) columns.row[r] = Vec3{t.axisX[r], t.axisY[r], t.axisZ[r]};
+    Vec3 angles = MatrixToAngles(columns);
+    Vec3 d = t.origin;
+    Normalize(d);
+    Vec3 direction = VectorToAngles(d);
+    const MdsCompressedBone& bone = file.frames[f].bones[1];
+    EXPECT_EQ(bone.orientation[0], AngleToShort(angles[PITCH]));
+    EXPECT_EQ(bone.orientation[1], AngleToShort(angles[YAW]));
+    EXPECT_EQ(bone.orientation[2], AngleToShort(angles[ROLL]));
+    EXPECT_EQ(bone.parentDirection[0], AngleToShort(direction[PITCH]));
+    EXPECT_EQ(bone.parentDirection[1], AngleToShort(direction[YAW]));
+  }
+  EXPECT_FLOAT_EQ(file.bones[1].parentDistance, std::sqrt(0.25f + 0.0625f + 9.0f));
 }
 
 TEST_F(MdsWriterTest, TablesGrowWithTheModel) {

@@ -94,6 +94,49 @@ TEST_F(ScriptTest, CarriageReturnLineFeedReadsAsLineFeed) {
   }
 }
 
+// Three numbers at once: plain ones, a text ending right after the last
+// digit, odd spellings between plain ones, lines crossed and counted.
+TEST_F(ScriptTest, Vec3ReadsLikeThreeReals) {
+  struct Case {
+    std::string text;
+    bool crossLines;
+    Vec3 value;
+    int line;
+  } cases[] = {
+      {"1.25 -2.5 3.123456789", false, {1.25f, -2.5f, 3.123456789f}, 1},
+      {"0.123456789012345678 7 8.", false, {0.123456789012345678f, 7, 8}, 1},
+      {"1.5,0x10 +2e1", false, {1.5f, 16, 20}, 1},
+      {"1.5 2.5 3.5abc\n", false, {1.5f, 2.5f, 3.5f}, 1},
+      {"\n1\n\n2 ; note\n3", true, {1, 2, 3}, 5},
+      {"1 // note\n 2.75\n-0.000001", true, {1, 2.75f, -0.000001f}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto script = Load(c.text);
+    Vec3 v = script->ReadVec3(c.crossLines);
+    EXPECT_EQ(v, c.value);
+    EXPECT_EQ(script->Line(), c.line);
+  }
+}
+
+TEST_F(ScriptTest, Vec3ErrorsNameTheLine) {
+  struct Case {
+    std::string text;
+    bool crossLines;
+    int line;
+    std::string message;
+  } cases[] = {
+      {"1 2", false, 1, "End of token file reached prematurely"},
+      {"1 2\n3", false, 1, "line is incomplete\n"},
+      {"\n\n1 2 ; 3\n", true, 4, "End of token file reached prematurely"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto script = Load(c.text);
+    EXPECT_EQ(FatalMessage([&] { script->ReadVec3(c.crossLines); }), Prefixed(c.line, c.message));
+  }
+}
+
 TEST_F(ScriptTest, LongestTokensAndLines) {
   std::string word255(255, 'w');
   std::string rest254(254, 'r');

@@ -2,10 +2,23 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace {
 
 constexpr int kLanes = SkinBatches::kLanes;
+
+// Four lanes as one value: the compiler runs each operation on every lane,
+// as the same operation on each lane alone would.
+typedef float Quad __attribute__((vector_size(4 * sizeof(float))));
+
+inline Quad Load(const float* p) {
+  Quad v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline void Store(float* p, const Quad& v) { std::memcpy(p, &v, sizeof v); }
 
 // Whether a sorts before b by weight count, then bone by bone.
 bool SameBonesBefore(const SkinVertex& a, const SkinVertex& b) {
@@ -69,32 +82,42 @@ void SkinBatchPositions(const SkinBatches& batches, const std::vector<BoneTransf
                         float* y, float* z) {
   const float* data = batches.data.data();
   for (const SkinBatches::Batch& batch : batches.batches) {
+    // The batch's lanes in the output arrays serve as the sums of
+    // SkinnedPosition, one per lane: +0, then one weight after the other,
+    // each over all blocks of the batch with the bone's values at hand.
+    const size_t first = static_cast<size_t>(batch.firstBlock) * kLanes;
+    const size_t stride = static_cast<size_t>(batch.numWeights) * 4 * kLanes;
     for (int32_t block = 0; block < batch.numBlocks; ++block) {
-      // The sums of SkinnedPosition, one per lane, starting from +0.
-      float sx[kLanes] = {}, sy[kLanes] = {}, sz[kLanes] = {};
-      for (int w = 0; w < batch.numWeights; ++w) {
-        assert(batch.bones[w] >= 0 && static_cast<size_t>(batch.bones[w]) < bones.size());
-        const BoneTransform& t = bones[batch.bones[w]];
-        const float* ox = data;
-        const float* oy = data + kLanes;
-        const float* oz = data + 2 * kLanes;
-        const float* wt = data + 3 * kLanes;
-        for (int q = 0; q < kLanes; ++q) {
-          float px = ox[q] * t.axisX.x + oy[q] * t.axisY.x + oz[q] * t.axisZ.x + t.origin.x;
-          float py = ox[q] * t.axisX.y + oy[q] * t.axisY.y + oz[q] * t.axisZ.y + t.origin.y;
-          float pz = ox[q] * t.axisX.z + oy[q] * t.axisY.z + oz[q] * t.axisZ.z + t.origin.z;
-          sx[q] += px * wt[q];
-          sy[q] += py * wt[q];
-          sz[q] += pz * wt[q];
-        }
-        data += 4 * kLanes;
-      }
-      size_t at = static_cast<size_t>(batch.firstBlock + block) * kLanes;
       for (int q = 0; q < kLanes; ++q) {
-        x[at + q] = sx[q];
-        y[at + q] = sy[q];
-        z[at + q] = sz[q];
+        x[first + block * kLanes + q] = 0.0f;
+        y[first + block * kLanes + q] = 0.0f;
+        z[first + block * kLanes + q] = 0.0f;
       }
     }
+    for (int w = 0; w < batch.numWeights; ++w) {
+      assert(batch.bones[w] >= 0 && static_cast<size_t>(batch.bones[w]) < bones.size());
+      const BoneTransform& t = bones[batch.bones[w]];
+      const float xx = t.axisX.x, xy = t.axisX.y, xz = t.axisX.z;
+      const float yx = t.axisY.x, yy = t.axisY.y, yz = t.axisY.z;
+      const float zx = t.axisZ.x, zy = t.axisZ.y, zz = t.axisZ.z;
+      const float ox = t.origin.x, oy = t.origin.y, oz = t.origin.z;
+      const float* values = data + static_cast<size_t>(w) * 4 * kLanes;
+      for (int32_t block = 0; block < batch.numBlocks; ++block, values += stride) {
+        for (int h = 0; h < kLanes; h += 4) {
+          float* sx = x + first + block * kLanes + h;
+          float* sy = y + first + block * kLanes + h;
+          float* sz = z + first + block * kLanes + h;
+          const Quad vx = Load(values + h), vy = Load(values + kLanes + h), vz = Load(values + 2 * kLanes + h);
+          const Quad vw = Load(values + 3 * kLanes + h);
+          const Quad px = vx * xx + vy * yx + vz * zx + ox;
+          const Quad py = vx * xy + vy * yy + vz * zy + oy;
+          const Quad pz = vx * xz + vy * yz + vz * zz + oz;
+          Store(sx, Load(sx) + px * vw);
+          Store(sy, Load(sy) + py * vw);
+          Store(sz, Load(sz) + pz * vw);
+        }
+      }
+    }
+    data += stride * static_cast<size_t>(batch.numBlocks);
   }
 }

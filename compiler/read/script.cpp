@@ -2,12 +2,15 @@
 // quoted strings, rest-of-line texts and number conversion.
 #include "compiler/read/script.h"
 
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <memory>
 #include <filesystem>
 #include <system_error>
 
@@ -73,36 +76,84 @@ int32_t ParseIntRange(const char* p, const char* end) {
 
 namespace {
 
+// The value of a digit byte, or 10 and more for any other byte.
+inline unsigned DigitValue(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
+
+// How many of the eight bytes at p are digits before the first other byte,
+// and their value as a decimal integer, in a few word operations.
+struct DigitRun {
+  int count;
+  uint64_t value;
+};
+
+inline DigitRun EightDigits(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  // Little-endian loads put the first byte lowest. A byte is a digit when its
+  // high half is 3 both before and after adding 6 ("0".."9" stay below
+  // 0x40). A carry out of a byte can only come from a byte >= 0xFA, no
+  // digit, and only disturbs the bytes after it.
+  const uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u, kThrees = 0x3030303030303030u;
+  uint64_t other = ((word & kHigh) ^ kThrees) | (((word + 0x0606060606060606u) & kHigh) ^ kThrees);
+  // Bit 7 of every byte that is not a digit.
+  uint64_t flags = (((other & 0x7F7F7F7F7F7F7F7Fu) + 0x7F7F7F7F7F7F7F7Fu) | other) & 0x8080808080808080u;
+  int count = std::countr_zero(flags) / 8;  // 8 when all are digits
+  if (count == 0) return {0, 0};
+  // The digits moved up to the top bytes with zeros (leading zeros of the
+  // number) below, then combined in pairs, fours and the eight.
+  uint64_t digits = (word - kThrees) << (8 * (8 - count));
+  digits = digits * 10 + (digits >> 8);
+  digits = (((digits & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+            (((digits >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+           32;
+  return {count, digits};
+}
+
 // The common short decimals ("-12.345678", "3e2") in one exact step: when
 // the digits form an integer of at most 2^53 and the power of ten is at most
 // 22 either way, both are exact doubles and one multiplication or division
 // rounds correctly, giving the C library's result. Returns the end of the
 // number, or nullptr for any other text, which then takes the general
-// conversion. p points after any sign.
-const char* ExactDecimal(const char* p, const char* end, double& value) {
+// conversion. p points after any sign; the number must end before the end
+// of the readable bytes, at a byte that cannot continue it (a separator or
+// the zero after a text), so the scan needs no bounds test. With padded,
+// eight bytes can be read from anywhere in the number, and the fraction
+// takes up to eight digits at a time.
+template <bool padded>
+[[gnu::always_inline]] inline const char* ExactDecimal(const char* p, double& value) {
+  static constexpr uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
   static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   uint64_t mantissa = 0;
   const char* first = p;
-  for (; p < end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  for (unsigned d; (d = DigitValue(*p)) < 10; ++p) mantissa = mantissa * 10 + d;
   int digits = static_cast<int>(p - first);
   int fractionDigits = 0;
-  if (p < end && *p == '.') {
+  if (*p == '.') {
     const char* fraction = ++p;
-    for (; p < end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    if constexpr (padded) {
+      DigitRun run = EightDigits(p);
+      mantissa = mantissa * kTens[run.count] + run.value;
+      p += run.count;
+      if (run.count == 8) {
+        for (unsigned d; (d = DigitValue(*p)) < 10; ++p) mantissa = mantissa * 10 + d;
+      }
+    } else {
+      for (unsigned d; (d = DigitValue(*p)) < 10; ++p) mantissa = mantissa * 10 + d;
+    }
     fractionDigits = static_cast<int>(p - fraction);
   }
   // No digit is no number; more than 19 may have wrapped the 64-bit integer.
   if (digits + fractionDigits == 0 || digits + fractionDigits > 19) return nullptr;
   int exponent = 0;
-  if (p < end && (*p == 'e' || *p == 'E')) {
+  if (*p == 'e' || *p == 'E') {
     const char* q = p + 1;
     bool negativeExponent = false;
-    if (q < end && (*q == '+' || *q == '-')) negativeExponent = *q++ == '-';
-    if (q < end && IsDigit(*q)) {
-      for (; q < end && IsDigit(*q); ++q) {
+    if (*q == '+' || *q == '-') negativeExponent = *q++ == '-';
+    if (DigitValue(*q) < 10) {
+      for (unsigned d; (d = DigitValue(*q)) < 10; ++q) {
         if (exponent > 1000) return nullptr;
-        exponent = exponent * 10 + (*q - '0');
+        exponent = exponent * 10 + static_cast<int>(d);
       }
       if (negativeExponent) exponent = -exponent;
       p = q;
@@ -129,7 +180,7 @@ double ParseRealRange(const char* text, const char* end) {
   bool hexadecimal = at(digits) == '0' && (at(digits + 1) == 'x' || at(digits + 1) == 'X');
   if (decimal && !hexadecimal) {
     double value = 0;
-    if (ExactDecimal(digits, end, value) != nullptr) return negative ? -value : value;
+    if (ExactDecimal<false>(digits, value) != nullptr) return negative ? -value : value;
     std::from_chars_result result = std::from_chars(digits, end, value, std::chars_format::general);
     if (result.ec == std::errc()) return negative ? -value : value;
   }
@@ -139,48 +190,90 @@ double ParseRealRange(const char* text, const char* end) {
 
 }  // namespace
 
+namespace {
+
+// Zero bytes after a loaded text: one ends every scan, eight let word reads
+// start anywhere in the text.
+constexpr size_t kPadding = 8;
+
+}  // namespace
+
 int32_t ParseInt(const char* text) { return ParseIntRange(text, text + std::strlen(text)); }
 
 double ParseReal(const char* text) { return ParseRealRange(text, text + std::strlen(text)); }
 
 void Script::LoadFile(const std::string& path) {
-  text_.clear();
-  text_.shrink_to_fit();
+  text_.reset();
   fileName_ = path.c_str();
   position_ = end_ = nullptr;
   line_ = 0;
 
   FILE* file = std::fopen(FileSystemPath(path).c_str(), "rb");
   if (file == nullptr) Fatal("Script::LoadFile :: Couldn't load %s\n", path.c_str());
-  // Read what a regular file's size promises in one go, then anything beyond
-  // it. Other files (a directory reports an absurd size) are read in chunks.
+  // Read what a regular file's size promises in one go, straight into a
+  // buffer that is not cleared first, then anything beyond it. Other files
+  // (a directory reports an absurd size) are read in chunks.
   std::error_code error;
-  uintmax_t size = std::filesystem::file_size(FileSystemPath(path), error);
-  text_.resize(error ? 0 : static_cast<size_t>(size));
-  text_.resize(std::fread(text_.data(), 1, text_.size(), file));
+  uintmax_t promised = std::filesystem::file_size(FileSystemPath(path), error);
+  size_t capacity = error || promised > (size_t{1} << 40) ? 0 : static_cast<size_t>(promised);
+  std::unique_ptr<char[]> text(new char[capacity + kPadding]);
+  size_t size = std::fread(text.get(), 1, capacity, file);
   char chunk[65536];
   for (size_t count; (count = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
-    text_.insert(text_.end(), chunk, chunk + count);
+    if (size + count > capacity) {
+      size_t grown = std::max(2 * capacity, size + count);
+      std::unique_ptr<char[]> larger(new char[grown + kPadding]);
+      std::memcpy(larger.get(), text.get(), size);
+      text = std::move(larger);
+      capacity = grown;
+    }
+    std::memcpy(text.get() + size, chunk, count);
+    size += count;
   }
   bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (failed) Fatal("Script::LoadFile :: Couldn't load %s\n", path.c_str());
 
   // Text-mode reading: each carriage return + line feed becomes a line feed.
-  char* out = text_.empty() ? nullptr : static_cast<char*>(std::memchr(text_.data(), '\r', text_.size()));
+  char* out = size == 0 ? nullptr : static_cast<char*>(std::memchr(text.get(), '\r', size));
   if (out != nullptr) {
     const char* in = out;
-    const char* last = text_.data() + text_.size();
+    const char* last = text.get() + size;
     for (; in < last; ++in) {
       if (*in == '\r' && in + 1 < last && in[1] == '\n') continue;
       *out++ = *in;
     }
-    text_.resize(static_cast<size_t>(out - text_.data()));
+    size = static_cast<size_t>(out - text.get());
   }
+  std::memset(text.get() + size, 0, kPadding);
 
-  position_ = text_.data();
-  end_ = position_ + text_.size();
+  text_ = std::move(text);
+  position_ = text_.get();
+  end_ = position_ + size;
   line_ = 1;
+}
+
+inline bool Script::TokenEndsAt(const char* p) const {
+  if (p == end_) return true;
+  uint8_t kind = ClassOf(*p);
+  if (kind == kBlank || kind == kComma || kind == kSemicolon) return true;
+  return kind == kSlash && p + 1 < end_ && p[1] == '/';
+}
+
+inline const char* Script::SkipPlainSeparators(const char* p, bool crossLines, int32_t& lines) const {
+  for (;; ++p) {
+    uint8_t kind = ClassOf(*p);
+    if (kind == kPlain) return p;
+    if (kind == kBlank) {
+      if (p == end_) return nullptr;  // the zero byte after the text
+      if (*p == '\n') {
+        if (!crossLines) return nullptr;
+        ++lines;
+      }
+    } else if (kind != kComma) {
+      return nullptr;  // a comment, a slash or a backslash
+    }
+  }
 }
 
 bool Script::CommentStartsAt(const char* p) const {
@@ -336,6 +429,19 @@ const char* Script::PlainTokenEnd() const {
 
 void Script::ExpectKeyword(const char* word, bool crossLines) {
   size_t length = std::strlen(word);
+  int32_t lines = 0;
+  // The keyword alone as a plain token: nothing else to look at.
+  if (const char* p = SkipPlainSeparators(position_, crossLines, lines); p != nullptr) {
+    // The text ends in zero bytes, which no keyword holds, so the loop stops
+    // inside the buffer.
+    size_t k = 0;
+    while (k < length && p[k] == word[k]) ++k;
+    if (k == length && TokenEndsAt(p + length)) {
+      position_ = p + length;
+      line_ += lines;
+      return;
+    }
+  }
   SkipToItem(crossLines);
   const char* tokenEnd = PlainTokenEnd();
   if (tokenEnd != nullptr) {
@@ -351,6 +457,18 @@ void Script::ExpectKeyword(const char* word, bool crossLines) {
 }
 
 int32_t Script::ReadInt(bool crossLines) {
+  // A token that is exactly a signed run of digits.
+  int32_t lines = 0;
+  if (const char* p = SkipPlainSeparators(position_, crossLines, lines); p != nullptr) {
+    const char* digits = p + (*p == '-' || *p == '+');
+    const char* q = digits;
+    while (DigitValue(*q) < 10) ++q;
+    if (q > digits && q - p < TOKEN_SIZE && TokenEndsAt(q)) {
+      position_ = q;
+      line_ += lines;
+      return ParseIntRange(p, q);
+    }
+  }
   SkipToItem(crossLines);
   const char* start = position_;
   const char* tokenEnd = PlainTokenEnd();
@@ -362,24 +480,18 @@ int32_t Script::ReadInt(bool crossLines) {
   return ParseIntRange(token_, token_ + tokenLength_);
 }
 
-bool Script::TokenEndsAt(const char* p) const {
-  if (p == end_) return true;
-  uint8_t kind = ClassOf(*p);
-  if (kind == kBlank || kind == kComma || kind == kSemicolon) return true;
-  return kind == kSlash && p + 1 < end_ && p[1] == '/';
-}
 
 double Script::ReadReal(bool crossLines) {
-  SkipToItem(crossLines);
   // A token that is exactly a short decimal number converts in one pass.
-  const char* start = position_;
-  const char* digits = start + (*start == '-' || *start == '+');
+  int32_t lines = 0;
   double value = 0;
-  const char* numberEnd = ExactDecimal(digits, end_, value);
-  if (numberEnd != nullptr && numberEnd - start < TOKEN_SIZE && TokenEndsAt(numberEnd)) {
-    position_ = numberEnd;
-    return *start == '-' ? -value : value;
+  if (const char* p = PlainReal(position_, crossLines, lines, value); p != nullptr) {
+    position_ = p;
+    line_ += lines;
+    return value;
   }
+  SkipToItem(crossLines);
+  const char* start = position_;
   const char* tokenEnd = PlainTokenEnd();
   if (tokenEnd != nullptr) {
     position_ = tokenEnd;
@@ -389,7 +501,27 @@ double Script::ReadReal(bool crossLines) {
   return ParseRealRange(token_, token_ + tokenLength_);
 }
 
+inline const char* Script::PlainReal(const char* p, bool crossLines, int32_t& lines, double& value) const {
+  const char* start = SkipPlainSeparators(p, crossLines, lines);
+  if (start == nullptr) return nullptr;
+  const char* numberEnd = ExactDecimal<true>(start + (*start == '-' || *start == '+'), value);
+  if (numberEnd == nullptr || numberEnd - start >= TOKEN_SIZE || !TokenEndsAt(numberEnd)) return nullptr;
+  if (*start == '-') value = -value;
+  return numberEnd;
+}
+
 Vec3 Script::ReadVec3(bool crossLines) {
+  // Three plain numbers in one go; anything else takes the full reads.
+  int32_t lines = 0;
+  double x, y, z;
+  const char* p = PlainReal(position_, crossLines, lines, x);
+  if (p != nullptr) p = PlainReal(p, crossLines, lines, y);
+  if (p != nullptr) p = PlainReal(p, crossLines, lines, z);
+  if (p != nullptr) {
+    position_ = p;
+    line_ += lines;
+    return Vec3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+  }
   Vec3 v;
   v.x = static_cast<float>(ReadReal(crossLines));
   v.y = static_cast<float>(ReadReal(crossLines));

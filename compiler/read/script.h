@@ -6,8 +6,8 @@
 #define COMPILER_READ_SCRIPT_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "common/text_string.h"
 #include "common/vec_math.h"
@@ -72,6 +72,16 @@ class Script {
   // Whether a token ends before p: at the end of the text, a separator or a
   // comment start.
   bool TokenEndsAt(const char* p) const;
+  // The quick form of SkipToItem for the common case: from p, skips blanks
+  // and commas (line feeds only with crossLines, counted in lines) and
+  // returns the first other byte when it can start a plain token; nullptr
+  // when it meets a comment, a line feed it may not pass, a backslash or
+  // the end of the text, which the full reads then handle.
+  const char* SkipPlainSeparators(const char* p, bool crossLines, int32_t& lines) const;
+  // The quick form of a real read from p: a token that is exactly a short
+  // decimal number (see ReadReal) gives its value and end; anything else
+  // gives nullptr and is left to the full read. Nothing is changed.
+  const char* PlainReal(const char* p, bool crossLines, int32_t& lines, double& value) const;
   // Reads a quoted string with position_ at its opening quote.
   const char* ReadQuotedHere();
 
@@ -81,7 +91,10 @@ class Script {
   int32_t line_ = 0;
   char token_[TOKEN_SIZE] = {};
   int32_t tokenLength_ = 0;
-  std::vector<char> text_;
+  // The file's bytes, followed by eight zero bytes that are not part of
+  // the text: scans may look at *end_ without a bounds test, and word reads
+  // may start anywhere in the text.
+  std::unique_ptr<char[]> text_;
 };
 
 // The C library's conversions of a number at the start of text, for use

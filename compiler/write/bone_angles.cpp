@@ -13,6 +13,15 @@ uint16_t LowSteps(double steps) {
   return static_cast<uint16_t>(k & 0xffff);
 }
 
+// The elevation of VectorToAngles in degrees, in [0, 360), before rounding:
+// the same operations, without the yaw.
+double Elevation(double x, double y, double z) {
+  if (x == 0 && y == 0) return z > 0 ? 90 : 270;
+  double elevation = std::atan2(z, std::sqrt(x * x + y * y)) * kDegreesPerRadian;
+  if (elevation < 0) elevation += 360;
+  return elevation;
+}
+
 }  // namespace
 
 float SnapAngle(float degrees) {
@@ -31,22 +40,15 @@ Vec3 VectorToAngles(const Vec3& v) {
   // once, at the end.
   const double x = v.x, y = v.y, z = v.z;
   double yaw;
-  double elevation;
   if (x == 0 && y == 0) {
     yaw = 0;
-    elevation = z > 0 ? 90 : 270;
+  } else if (x != 0) {
+    yaw = std::atan2(y, x) * kDegreesPerRadian;
+    if (yaw < 0) yaw += 360;
   } else {
-    if (x != 0) {
-      yaw = std::atan2(y, x) * kDegreesPerRadian;
-      if (yaw < 0) yaw += 360;
-    } else {
-      yaw = y > 0 ? 90 : 270;
-    }
-    const double forward = std::sqrt(x * x + y * y);
-    elevation = std::atan2(z, forward) * kDegreesPerRadian;
-    if (elevation < 0) elevation += 360;
+    yaw = y > 0 ? 90 : 270;
   }
-  return Vec3{static_cast<float>(-elevation), static_cast<float>(yaw), 0.0f};
+  return Vec3{static_cast<float>(-Elevation(x, y, z)), static_cast<float>(yaw), 0.0f};
 }
 
 Vec3 RotateAroundAxis(const Vec3& point, const Vec3& axis, float degrees) {
@@ -68,7 +70,8 @@ Vec3 MatrixToAngles(const Mat3& m) {
   Vec3 angles = VectorToAngles(m.row[0]);
   Vec3 r1 = RotateAroundAxis(m.row[1], Vec3{0, 0, 1}, -angles[YAW]);
   Vec3 r2 = RotateAroundAxis(r1, Vec3{0, 1, 0}, -angles[PITCH]);
-  float b = SnapAngle180(VectorToAngles(r2)[PITCH]);
+  // Only the pitch of r2 is needed.
+  float b = SnapAngle180(static_cast<float>(-Elevation(r2.x, r2.y, r2.z)));
   float roll;
   if (r2.y >= 0) {
     roll = -b;

@@ -106,8 +106,24 @@ Mat3 OrientationMatrix(const Bone& bone, const BoneTransform& t) {
   return m;
 }
 
+// A bone's encoded values of the frame before, kept so that a bone whose
+// matrix rows or parent offset did not change is not converted again: the
+// conversions are pure, the same bits in give the same bits out.
+struct EncodedBone {
+  bool hasAngles = false;
+  Vec3 forward, left;  // rows 0 and 1 of the matrix, the only rows read
+  uint16_t angles[3] = {};
+  bool hasDirection = false;
+  Vec3 offset;  // bone origin minus parent origin
+  float distance = 0;
+  uint16_t direction[2] = {};
+};
+
+bool SameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 void WriteFrames(OutputFile& out, const SkeletalModel& model, int numFrames,
                  std::vector<float>& parentDistances) {
+  std::vector<EncodedBone> encoded(model.numBones);
   for (int f = 0; f < numFrames; ++f) {
     const Frame& frame = model.frames[f];
     out.WriteVec3(frame.boundsMin);
@@ -121,10 +137,20 @@ void WriteFrames(OutputFile& out, const SkeletalModel& model, int numFrames,
     for (int k = 0; k < model.numBones; ++k) {
       const Bone& bone = model.bones[k];
       const BoneTransform& t = frame.boneTransforms[k];
-      Vec3 angles = MatrixToAngles(OrientationMatrix(bone, t));
-      out.WriteShort(AngleToShort(angles[PITCH]));
-      out.WriteShort(AngleToShort(angles[YAW]));
-      out.WriteShort(AngleToShort(angles[ROLL]));
+      EncodedBone& e = encoded[k];
+      const Mat3 m = OrientationMatrix(bone, t);
+      if (!e.hasAngles || !SameBits(m.row[0], e.forward) || !SameBits(m.row[1], e.left)) {
+        Vec3 angles = MatrixToAngles(m);
+        e.angles[0] = AngleToShort(angles[PITCH]);
+        e.angles[1] = AngleToShort(angles[YAW]);
+        e.angles[2] = AngleToShort(angles[ROLL]);
+        e.forward = m.row[0];
+        e.left = m.row[1];
+        e.hasAngles = true;
+      }
+      out.WriteShort(e.angles[0]);
+      out.WriteShort(e.angles[1]);
+      out.WriteShort(e.angles[2]);
       out.WriteShort(0);
       if (bone.parentIndex < 0 || bone.parentIndex >= model.numBones) {
         out.WriteShort(0);
@@ -133,10 +159,17 @@ void WriteFrames(OutputFile& out, const SkeletalModel& model, int numFrames,
         continue;
       }
       Vec3 d = Subtract(t.origin, frame.boneTransforms[bone.parentIndex].origin);
-      parentDistances[k] = Normalize(d);
-      Vec3 direction = VectorToAngles(d);
-      out.WriteShort(AngleToShort(direction[PITCH]));
-      out.WriteShort(AngleToShort(direction[YAW]));
+      if (!e.hasDirection || !SameBits(d, e.offset)) {
+        e.offset = d;
+        e.distance = Normalize(d);
+        Vec3 direction = VectorToAngles(d);
+        e.direction[0] = AngleToShort(direction[PITCH]);
+        e.direction[1] = AngleToShort(direction[YAW]);
+        e.hasDirection = true;
+      }
+      parentDistances[k] = e.distance;
+      out.WriteShort(e.direction[0]);
+      out.WriteShort(e.direction[1]);
     }
   }
 }
