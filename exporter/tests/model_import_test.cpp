@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <map>
 #include <set>
@@ -180,6 +181,26 @@ size_t DistinctVertices(const aiScene& model) {
   return count;
 }
 
+using Track = std::array<float, 9>;  // a vertex's positions in three frames
+
+// The largest distance (largest coordinate difference) from a track of
+// from to its nearest track of to; beyond tolerance it reads as infinity.
+float FarthestFromNearest(const std::vector<Track>& from, std::vector<Track> to, float tolerance) {
+  std::sort(to.begin(), to.end());
+  float worst = 0;
+  for (const Track& p : from) {
+    float best = std::numeric_limits<float>::infinity();
+    auto q = std::lower_bound(to.begin(), to.end(), Track{p[0] - tolerance});
+    for (; q != to.end() && (*q)[0] <= p[0] + tolerance; ++q) {
+      float d = 0;
+      for (int i = 0; i < 9; ++i) d = std::max(d, std::fabs(p[i] - (*q)[i]));
+      best = std::min(best, d);
+    }
+    worst = std::max(worst, best);
+  }
+  return worst;
+}
+
 int NumVertsOfSkeleton(const std::string& path) {
   std::ifstream in(path);
   for (std::string line; std::getline(in, line);) {
@@ -267,27 +288,20 @@ TEST_P(RealModel, CompilesAndSkinsAsAssimpDoes) {
     const float size = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
                                  (hi[2] - lo[2]) * (hi[2] - lo[2]));
     const float tolerance = 1e-4f * size;
-    auto distance = [](const std::array<float, 9>& a, const std::array<float, 9>& b) {
-      float d = 0;
-      for (int i = 0; i < 9; ++i) d = std::max(d, std::fabs(a[i] - b[i]));
-      return d;
-    };
-    auto nearest = [&](const std::array<float, 9>& p, const std::vector<std::array<float, 9>>& set) {
-      float best = 1e30f;
-      for (const auto& q : set) best = std::min(best, distance(p, q));
-      return best;
-    };
-    float worst = 0;
-    for (const auto& p : actual) worst = std::max(worst, nearest(p, expected));
-    std::set<unsigned> used;
+    std::vector<std::array<float, 9>> used;
     const aiMesh& source = *model->mMeshes[mesh];
     for (unsigned f = 0; f < source.mNumFaces; ++f) {
-      for (unsigned k = 0; k < source.mFaces[f].mNumIndices; ++k) used.insert(source.mFaces[f].mIndices[k]);
+      for (unsigned k = 0; k < source.mFaces[f].mNumIndices; ++k) used.push_back(expected[source.mFaces[f].mIndices[k]]);
     }
-    for (unsigned v : used) worst = std::max(worst, nearest(expected[v], actual));
+    // Every file vertex lies where a source vertex lies in all three frames,
+    // and every vertex of a source triangle where a file vertex lies.
+    const float worst = std::max(FarthestFromNearest(actual, expected, tolerance),
+                                 FarthestFromNearest(used, actual, tolerance));
     EXPECT_LE(worst, tolerance) << surface.name << ": model size " << size;
   }
 }
+
+void PrintTo(const ModelCase& c, std::ostream* out) { *out << c.file; }
 
 std::string CaseName(const ::testing::TestParamInfo<ModelCase>& info) {
   std::string name;
