@@ -422,4 +422,25 @@ TEST_F(ModelImport, ProgressBarOnATerminalStatusLinesOtherwise) {
   EXPECT_NE(terminal.find("export answer 1"), std::string::npos) << terminal;
 }
 
+// Two meshes whose names differ only in letter case, each on a node of its
+// own name: the meshes keep their names first, and every name stays unique
+// without regard to case, so that each node is a bone of its own.
+TEST_F(ModelImport, NamesAreUniqueWithoutRegardToCase) {
+  const std::string model = Dir() + "/case.obj";
+  std::ofstream(model) << "o Body\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"
+                          "o BODY\nv 0 0 1\nv 1 0 1\nv 0 1 1\nf 4 5 6\n";
+  std::string output;
+  ASSERT_EQ(RunCommand(Quoted(TAVLIN_HOST_PROGRAM) + " " + Quoted(model) + " " + Quoted(Dir() + "/x.skl") +
+                           " --no-compile 2>&1",
+                       &output),
+            0)
+      << output;
+  EXPECT_EQ(output.find("Duplicate"), std::string::npos) << output;
+  const std::vector<std::string> skeleton = FileLines(Dir() + "/x.skl");
+  EXPECT_EQ(Section(skeleton, "NUMMATERIALS 2"), (std::vector<std::string>{"MATERIAL 0 Body", "MATERIAL 1 BODY_2"}));
+  EXPECT_EQ(Section(skeleton, "NUMBONES 5"),
+            (std::vector<std::string>{"BONE 0 -1 case.obj", "BONE 1 0 Body_3", "BONE 2 1 Body", "BONE 3 0 BODY_4",
+                                      "BONE 4 3 BODY_2"}));
+}
+
 }  // namespace
