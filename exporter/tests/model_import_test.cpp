@@ -443,4 +443,63 @@ TEST_F(ModelImport, NamesAreUniqueWithoutRegardToCase) {
                                       "BONE 4 3 BODY_2"}));
 }
 
+// A skinned mesh two of whose vertices have no weight: those follow the
+// mesh's node, offset by their place in the mesh, and the summary counts them.
+TEST_F(ModelImport, UnweightedVerticesFollowTheirMeshNode) {
+  const std::string model = Dir() + "/unweighted.x";
+  std::ofstream(model) <<
+      "xof 0303txt 0032\n"
+      "Frame Root {\n"
+      "  FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0;; }\n"
+      "  Frame Bone {\n"
+      "    FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0;; }\n"
+      "  }\n"
+      "  Frame Body {\n"
+      "    FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,2.0,1.0;; }\n"
+      "    Mesh BodyMesh {\n"
+      "      4;\n"
+      "      0.0;0.0;0.0;,\n"
+      "      1.0;0.0;0.0;,\n"
+      "      0.0;1.0;0.0;,\n"
+      "      1.0;1.0;0.0;;\n"
+      "      2;\n"
+      "      3;0,1,2;,\n"
+      "      3;1,3,2;;\n"
+      "      XSkinMeshHeader { 1; 1; 1; }\n"
+      "      SkinWeights {\n"
+      "        \"Bone\";\n"
+      "        2;\n"
+      "        0,\n"
+      "        1;\n"
+      "        1.0,\n"
+      "        1.0;\n"
+      "        1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0;;\n"
+      "      }\n"
+      "    }\n"
+      "  }\n"
+      "}\n";
+  std::string output;
+  ASSERT_EQ(RunCommand(Quoted(TAVLIN_HOST_PROGRAM) + " " + Quoted(model) + " " + Quoted(Dir() + "/x.skl") +
+                           " --no-compile 2>&1",
+                       &output),
+            0)
+      << output;
+  EXPECT_NE(output.find(" 4 vertices after welding, 2 unweighted vertices bound to their node\n"), std::string::npos)
+      << output;
+  const std::vector<std::string> skeleton = FileLines(Dir() + "/x.skl");
+  EXPECT_EQ(Section(skeleton, "NUMBONES 4"),
+            (std::vector<std::string>{"BONE 0 -1 Root", "BONE 1 0 Bone", "BONE 2 0 Body_2", "BONE 3 2 Body"}));
+  // Vertices 0 and 1 on the bone, 2 and 3 on the mesh's own node.
+  const std::string expected[4] = {"BONE 1 1.000000 0.000000 0.000000 -0.000000",
+                                   "BONE 1 1.000000 1.000000 0.000000 -0.000000",
+                                   "BONE 3 1.000000 0.000000 1.000000 -0.000000",
+                                   "BONE 3 1.000000 1.000000 1.000000 -0.000000"};
+  for (int v = 0; v < 4; ++v) {
+    std::vector<std::string> vertex = Section(skeleton, "VERT " + std::to_string(v));
+    ASSERT_EQ(vertex.size(), 3u);
+    EXPECT_EQ(vertex[1], "BONES 1");
+    EXPECT_EQ(vertex[2], expected[v]);
+  }
+}
+
 }  // namespace
