@@ -82,6 +82,7 @@ class KeyList {
   std::vector<TransformKey>::const_iterator begin() const { return keys_.begin(); }
   std::vector<TransformKey>::const_iterator end() const { return keys_.end(); }
   const std::vector<TransformKey>& Items() const { return keys_; }
+  operator const std::vector<TransformKey>&() const { return keys_; }
 
  private:
   std::vector<TransformKey>& Changing() {
