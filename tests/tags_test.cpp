@@ -82,6 +82,30 @@ TEST_F(TagsTest, MarkerCreatesATagBoneThatFollowsEveryFrame) {
   EXPECT_EQ(model.vertices[2].weights[0].offset, (Vec3{0, 1, 0}));
 }
 
+// A marker hung on another marker's tag bone sees that bone as the frame
+// had it before any tag of the frame was placed, in every frame.
+TEST_F(TagsTest, MarkersSeeTheFrameAsItWasBeforeAnyTagWasPlaced) {
+  SkeletalModel model = MarkerModel(3, 3, "tag_a");
+  CopyName(model.bones[2].name, "TAG_A");
+  AddVertex(model, {5, 0, 0}, 2);
+  AddVertex(model, {7, 0, 0}, 2);
+  AddVertex(model, {5, 1, 0}, 2);
+  AddSurfaceTriangle(model, AddSurface(model, "tag_b", 1), 3, 4, 5);
+
+  BuildTags(model);
+
+  ASSERT_EQ(model.numBones, 4);
+  EXPECT_STREQ(model.bones[3].name, "tag_b");
+  EXPECT_EQ(model.bones[3].parentIndex, 2);
+  for (int f = 0; f < 3; ++f) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(model.frames[f].boneTransforms[2].origin, (Vec3{static_cast<float>(f), 0, 0}));
+    const BoneTransform& b = model.frames[f].boneTransforms[3];
+    EXPECT_EQ(b.origin, (Vec3{5, 0, 0}));
+    EXPECT_EQ(b.axisY, (Vec3{0, -1, 0}));
+  }
+}
+
 TEST_F(TagsTest, CreatedBoneTakesTheHeaviestCornerWeight) {
   struct In {
     int bone;

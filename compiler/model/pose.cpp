@@ -13,6 +13,19 @@ void GetFrameBones(const SkeletalModel& model, int frame, FramePose& pose) {
   }
 }
 
+void GetFrameBones(const SkeletalModel& model, int frame, const std::vector<int32_t>& bones, FramePose& pose) {
+  if (frame < 0 || frame >= model.numFrames) Fatal("Frame %d out of range\n", frame);
+  const std::vector<BoneTransform>& transforms = model.frames[frame].boneTransforms;
+  if (pose.orientations.size() < static_cast<size_t>(model.numBones)) {
+    pose.orientations.resize(model.numBones);
+    pose.origins.resize(model.numBones);
+  }
+  for (int32_t b : bones) {
+    pose.orientations[b] = transforms[b].Axes();
+    pose.origins[b] = transforms[b].origin;
+  }
+}
+
 Vec3 SkinnedPosition(const SkinVertex& vertex, const FramePose& pose) {
   // MultiplyVectorTransposed written out per component, in the same order of
   // operations, so that the hot loop stays plain arithmetic.

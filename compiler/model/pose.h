@@ -19,6 +19,9 @@ struct FramePose {
 // Bone orientations and origins of a frame. A frame outside
 // 0 .. numFrames - 1 is fatal: "Frame %d out of range\n".
 void GetFrameBones(const SkeletalModel& model, int frame, FramePose& pose);
+// The same for the listed bones only (each below numBones); the entries of
+// other bones are left as they are.
+void GetFrameBones(const SkeletalModel& model, int frame, const std::vector<int32_t>& bones, FramePose& pose);
 
 // The position of one model vertex: the sum over its weights, in stored
 // order, of weight * (offset in the bone's axes + bone origin), kept in

@@ -65,24 +65,35 @@ int HeaviestBone(const Surface& surface, const int corners[3]) {
   return parent;
 }
 
-// Finds or creates the tag bone of a marker surface and sets its parent.
-int TagBone(SkeletalModel& model, const Surface& surface, const int corners[3]) {
-  int bone = FindBone(model, surface.name);
-  if (bone < 0) return AddBone(model, HeaviestBone(surface, corners), surface.name);
+// The parent of an existing tag bone: the first weight's bone of the
+// surface vertex at the bone's number taken as a flat corner position.
+void SetTagParent(SkeletalModel& model, const Surface& surface, int bone) {
   if (surface.numVertices > 0) {
     const SkinVertex& vertex = surface.vertices[FlatCorner(surface, bone)];
     model.bones[bone].parentIndex = vertex.weights[0].boneIndex;
   }
+}
+
+// Finds or creates the tag bone of a marker surface and sets its parent.
+// known is the bone found in an earlier frame, or -1: names neither change
+// nor move, and bones are only appended, so the search would find it again.
+int TagBone(SkeletalModel& model, const Surface& surface, const int corners[3], int known) {
+  int bone = known >= 0 ? known : FindBone(model, surface.name);
+  if (bone < 0) return AddBone(model, HeaviestBone(surface, corners), surface.name);
+  SetTagParent(model, surface, bone);
   return bone;
 }
 
-void PlaceTag(SkeletalModel& model, Surface& surface, int frame, const FramePose& pose) {
+// Places the tag bone of a marker surface in a frame; tagBone keeps the
+// bone from one frame to the next.
+void PlaceTag(SkeletalModel& model, Surface& surface, int frame, const FramePose& pose, int& tagBone) {
   int corners[3];
   FirstTriangle(surface, corners);
   Vec3 positions[3];
   CornerPositions(model, surface, corners, pose, positions);
 
-  int bone = TagBone(model, surface, corners);
+  int bone = TagBone(model, surface, corners, tagBone);
+  tagBone = bone;
   BoneTransform& transform = model.frames[frame].boneTransforms[bone];
   if (!ComputeTagFromTri(positions[0], positions[1], positions[2], transform)) {
     Fatal("Cannot create Tag \"%s\"\n", surface.name);
@@ -145,12 +156,34 @@ void BuildTags(SkeletalModel& model) {
   if (!hasMarker) return;
 
   // The bones of each frame are taken before any tag bone of that frame is
-  // placed, so every marker of a frame sees the same pose.
+  // placed, so every marker of a frame sees the same pose. Only the bones
+  // that the markers' corners hang on are read; bones added for tags carry
+  // no weights.
+  std::vector<int32_t> used;
+  std::vector<uint8_t> isUsed(model.numBones, 0);
+  for (const Surface& surface : model.surfaces) {
+    if (!IsTagName(surface.name) && !IsOriginName(surface.name)) continue;
+    if (surface.numVertices == 0) continue;
+    int corners[3];
+    FirstTriangle(surface, corners);
+    for (int k = 0; k < 3; ++k) {
+      const SkinVertex& vertex = model.vertices[surface.vertices[corners[k]].sourceIndex];
+      for (int w = 0; w < vertex.numWeights; ++w) {
+        int32_t bone = vertex.weights[w].boneIndex;
+        if (bone >= 0 && bone < model.numBones && !isUsed[bone]) {
+          isUsed[bone] = 1;
+          used.push_back(bone);
+        }
+      }
+    }
+  }
   FramePose pose;
+  std::vector<int> tagBones(model.surfaces.size(), -1);
   for (int f = 0; f < model.numFrames; ++f) {
-    GetFrameBones(model, f, pose);
-    for (Surface& surface : model.surfaces) {
-      if (IsTagName(surface.name)) PlaceTag(model, surface, f, pose);
+    GetFrameBones(model, f, used, pose);
+    for (size_t s = 0; s < model.surfaces.size(); ++s) {
+      Surface& surface = model.surfaces[s];
+      if (IsTagName(surface.name)) PlaceTag(model, surface, f, pose, tagBones[s]);
       if (IsOriginName(surface.name)) CheckOrigin(model, surface, pose);
     }
   }
