@@ -125,7 +125,7 @@ int SkelExporter::DoExport(const char* name, ExportInterface* ei, HostInterface*
     // One sample's time at the sample rate, to the nearest tick.
     int64_t tickStep = numFrames >= 2 ? std::llround(ticksPerFrame * frameRate / sampleRate) : 0;
     try {
-      frames.assign(static_cast<size_t>(numFrames) * MAX_BONES, ExportBoneFrame{});
+      frames.assign(static_cast<size_t>(numFrames) * FrameStride(), ExportBoneFrame{});
     } catch (const std::bad_alloc&) {
       ExportError("Could not allocate memory for export");
     } catch (const std::length_error&) {
@@ -163,13 +163,17 @@ int SkelExporter::DoExport(const char* name, ExportInterface* ei, HostInterface*
       progress.SetText(Format("Converting frame %d of %d...", f, numFrames).c_str());
       progress.SetFraction(static_cast<double>(f) / numFrames);
       ip->SetTime(tick, true);
-      std::memset(frameBlock, 0, sizeof(frameBlock));
+      // Records past the bone count are never filled nor kept.
+      std::memset(frameBlock, 0, FrameStride() * sizeof(ExportBoneFrame));
       GetBoneFramesEnumProc framesProc(this);
       ei->theScene->EnumTree(&framesProc);
       // A node numbered 256 or more has raised already; repeated names can
       // keep every number low while the list is longer than a frame block.
       if (boneNames.Count() > MAX_BONES) ExportError("Exceeded MAX_BONES!");
-      std::memcpy(&frames[static_cast<size_t>(f) * MAX_BONES], frameBlock, sizeof(frameBlock));
+      if (FrameStride() > 0) {
+        std::memcpy(frames.data() + static_cast<size_t>(f) * FrameStride(), frameBlock,
+                    FrameStride() * sizeof(ExportBoneFrame));
+      }
       PumpMessages();
       if (exportCancelled) {
         progress.Close();

@@ -4,6 +4,8 @@
 #ifndef EXPORTER_SKEL_EXPORTER_H_
 #define EXPORTER_SKEL_EXPORTER_H_
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -112,6 +114,10 @@ class SkelExporter : public SceneExport {
   Point3 GetVertexNormal(int v, uint32_t smGroup);
   void BuildMaterialList();
   void ClearModelTables();
+
+  // Bone records kept per sampled frame in the frame buffer: one per bone,
+  // at most a frame block.
+  size_t FrameStride() const { return static_cast<size_t>(std::min(boneNames.Count(), MAX_BONES)); }
 
   // Writers. The skeleton file is in place when WriteSkeletonFile returns;
   // the settings file is written complete to file, which the caller moves

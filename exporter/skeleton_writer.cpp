@@ -82,7 +82,7 @@ void SkelExporter::WriteSkeletonFile(const char* path, const std::vector<ExportB
     print("\n");
     print("FRAME %d\n", {f});
     for (int b = 0; b < boneNames.Count(); ++b) {
-      const ExportBoneFrame& record = frames[static_cast<size_t>(f) * MAX_BONES + static_cast<size_t>(b)];
+      const ExportBoneFrame& record = frames[static_cast<size_t>(f) * FrameStride() + static_cast<size_t>(b)];
       print("BONE %d\n", {b});
       print.Three("OFFSET %f %f %f\n", record.offset);
       print.Three("X %f %f %f\n", record.x);

@@ -42,6 +42,18 @@ TEST_F(SceneWalk, VisibleNodesAreBonesAndUnprefixedMeshesAreObjects) {
   EXPECT_TRUE(Section(lines, "VERT 3").empty());
 }
 
+TEST_F(SceneWalk, ASceneWithoutVisibleNodesSamplesFramesWithoutBones) {
+  AnswerNoCompile();
+  ASSERT_EQ(Export(SceneJson(Dummy("HiddenBone", "\"hidden\": true"), 0, 320)), 1);
+  std::vector<std::string> lines = FileLines(Target());
+  EXPECT_EQ(Section(lines, "NUMBONES 0"), std::vector<std::string>{});
+  std::vector<std::string> frames;
+  for (const std::string& line : lines) {
+    if (line.rfind("FRAME", 0) == 0 || line.rfind("BONE", 0) == 0 || line == "END") frames.push_back(line);
+  }
+  EXPECT_EQ(frames, (std::vector<std::string>{"FRAMERATE 30.000000", "FRAME 0", "FRAME 1", "FRAME 2", "END"}));
+}
+
 TEST_F(SceneWalk, DuplicateNamesAreReportedAndShareTheFirstBone) {
   std::string scene = SceneJson(
       TriangleNode("Body", "\"keys\": [{\"tick\": 0, \"position\": [5, 0, 0]}]") + "," +
