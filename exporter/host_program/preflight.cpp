@@ -149,7 +149,9 @@ void CheckParentDistances(const std::vector<SceneNode*>& bones, const PreflightI
   for (size_t i = 0; i < changing.size() && i < kMaxListed; ++i) list += (i ? ", " : "") + changing[i];
   if (changing.size() > kMaxListed) list += " and " + std::to_string(changing.size() - kMaxListed) + " more";
   findings->push_back({std::to_string(changing.size()) +
-                           " bones change their distance to their parent over the animation, which an MDS file "
+                           (changing.size() == 1 ? " bone changes its distance to its parent"
+                                                 : " bones change their distance to their parent") +
+                           " over the animation, which an MDS file "
                            "keeps once per bone: " + list,
                        "compile to MD4 (-- -md4), which keeps every distance, or animate these bones without "
                        "moving them along their parent"});

@@ -72,7 +72,7 @@ TEST(Preflight, EachLossIsFoundWithItsFix) {
     std::vector<std::string> shown;
   } cases[] = {
       {"a bone that stretches", SceneJson(stretch), 0,
-       {"preflight: 1 finding\n", "1 bones change their distance to their parent", "\"Arm\" (10 to 12)",
+       {"preflight: 1 finding\n", "1 bone changes its distance to its parent", "\"Arm\" (10 to 12)",
         "fix: compile to MD4 (-- -md4)"}},
       {"spine bones named otherwise", SceneJson(mixamo), 0,
        {"spine bones that the model does not have: \"Bip01 Spine1\", \"Bip01 Spine2\", so every torso weight "
