@@ -58,6 +58,7 @@ struct VertexRing {
   std::vector<float> normals;         // x row, y row, z row: per face its normal
   std::vector<float> dots;            // faces x padded faces: dot of the normals
   std::vector<uint8_t> faceFolds;     // per face: some pair with it folds
+  std::vector<int32_t> faceEdges;     // per face: the neighbour slots of its two edges
   std::vector<int32_t> edgeFaces;     // per neighbour: faces on the edge
   std::vector<int32_t> edgeSides;     // per neighbour: the first and the last such face
   std::vector<int32_t> sides;         // scratch for edges of three faces or more
@@ -151,6 +152,7 @@ void ReserveRing(VertexRing& ring, size_t padded, size_t nn) {
     ring.normals.resize(3 * ring.faceCapacity);
     ring.dots.resize(ring.faceCapacity * ring.faceCapacity);
     ring.faceFolds.resize(ring.faceCapacity);
+    ring.faceEdges.resize(2 * ring.faceCapacity);
   }
   if (nn > ring.edgeCapacity) {
     ring.edgeCapacity = std::max(nn, 2 * ring.edgeCapacity);
@@ -271,22 +273,29 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
     }
   }
   // The normals, and for every face the two edges it lies on: the two
-  // corners other than v, picked without branches. An edge's first face
-  // fills both of its places, a second one the last place, so that an edge
-  // of one face reads as a pair of the same face.
+  // corners other than v, picked without branches. Every edge notes its
+  // count of faces and its last face on the way forward, and its first face
+  // on the way back, so that an edge of one face reads as a pair of the same
+  // face. No store waits for a load of the same pass.
+  int32_t* faceEdges = ring.faceEdges.data();
   for (size_t s = 0; s < nf; ++s) {
     const LodTriangle& t = triangles[faces[s]];
     nx[s] = t.normal.x;
     ny[s] = t.normal.y;
     nz[s] = t.normal.z;
     const int32_t c0 = t.corners[0], c1 = t.corners[1], c2 = t.corners[2];
-    const int32_t others[2] = {c0 ^ ((c0 ^ c1) & -int32_t(c0 == v)), c2 ^ ((c2 ^ c1) & -int32_t(c2 == v))};
-    for (int32_t q : others) {
-      const int32_t k = slot[q];
-      const int32_t count = edgeFaces[k]++;
-      edgeSides[2 * k + 1] = static_cast<int32_t>(s);
-      edgeSides[2 * k + (count > 0)] = static_cast<int32_t>(s);
-    }
+    const int32_t k0 = slot[c0 ^ ((c0 ^ c1) & -int32_t(c0 == v))];
+    const int32_t k1 = slot[c2 ^ ((c2 ^ c1) & -int32_t(c2 == v))];
+    faceEdges[2 * s] = k0;
+    faceEdges[2 * s + 1] = k1;
+    ++edgeFaces[k0];
+    ++edgeFaces[k1];
+    edgeSides[2 * k0 + 1] = static_cast<int32_t>(s);
+    edgeSides[2 * k1 + 1] = static_cast<int32_t>(s);
+  }
+  for (size_t s = nf; s-- > 0;) {
+    edgeSides[2 * faceEdges[2 * s]] = static_cast<int32_t>(s);
+    edgeSides[2 * faceEdges[2 * s + 1]] = static_cast<int32_t>(s);
   }
 
   // Eight columns at a time, in a shape the compiler turns into vector code.
