@@ -35,7 +35,6 @@ constexpr float kFoldDot = -0.2f;            // face normals further apart fold
 constexpr float kCurvatureScale = 0.5f;
 
 struct LodVertex {
-  Vec3 position;
   std::vector<int32_t> neighbours;  // insertion order, no duplicates
   std::vector<int32_t> faces;       // insertion order
   float cost = 0;
@@ -65,6 +64,7 @@ struct VertexRing {
 };
 
 struct LodMesh {
+  const Vec3* positions = nullptr;  // per vertex, never moves: a collapse keeps the target in place
   std::vector<LodVertex> vertices;
   std::vector<LodTriangle> triangles;
   std::priority_queue<int32_t, std::vector<int32_t>, std::greater<int32_t>> isolated;
@@ -95,9 +95,9 @@ bool HasCorner(const LodTriangle& t, int32_t v) {
 }
 
 Vec3 FaceNormal(const LodMesh& mesh, const LodTriangle& t) {
-  const Vec3& p0 = mesh.vertices[t.corners[0]].position;
-  const Vec3& p1 = mesh.vertices[t.corners[1]].position;
-  const Vec3& p2 = mesh.vertices[t.corners[2]].position;
+  const Vec3& p0 = mesh.positions[t.corners[0]];
+  const Vec3& p1 = mesh.positions[t.corners[1]];
+  const Vec3& p2 = mesh.positions[t.corners[2]];
   // Cross(Subtract(p1, p0), Subtract(p2, p1)) and its length, inlined: the
   // same operations in the same order as the shared helpers.
   const Vec3 a{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
@@ -188,8 +188,8 @@ inline float LeastOf(const float* a, const float* b, size_t n) {
 // Cost of moving u onto its neighbour w when the edge between them has no
 // face or three faces and more (input that is not a closed or open
 // surface): the fold test and the curvature over all faces on the edge.
-// Needs the gathered ring of u.
-float UnusualEdgeCost(LodMesh& mesh, const LodVertex& u, int32_t w, size_t np, float penalty) {
+// Needs the gathered ring of u, which sits at from.
+float UnusualEdgeCost(LodMesh& mesh, const LodVertex& u, const Vec3& from, int32_t w, size_t np, float penalty) {
   const float* dots = mesh.ring.dots.data();
   const uint8_t* faceFolds = mesh.ring.faceFolds.data();
   std::vector<int32_t>& sides = mesh.ring.sides;
@@ -211,7 +211,7 @@ float UnusualEdgeCost(LodMesh& mesh, const LodVertex& u, int32_t w, size_t np, f
     }
     curvature = std::max(0.0f, std::min(1.0f, (1.0f - least) * kCurvatureScale));
   }
-  return penalty + curvature * Distance(u.position, mesh.vertices[w].position);
+  return penalty + curvature * Distance(from, mesh.positions[w]);
 }
 
 // The border flag and cheapest collapse of v, the earlier neighbour among
@@ -320,7 +320,7 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
   vertex.border = border;
 
   const float penalty = border ? kBorderPenalty : 0.0f;
-  const Vec3 from = vertex.position;
+  const Vec3 from = mesh.positions[v];
   float cost = kNoCollapseCost;
   int32_t target = -1;
   for (size_t k = 0; k < nn; ++k) {
@@ -335,10 +335,10 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
       } else {
         const float least = LeastOf(dots + s0 * np, dots + s1 * np, np);
         const float curvature = std::max(0.0f, std::min(1.0f, (1.0f - least) * kCurvatureScale));
-        c = penalty + curvature * Distance(from, mesh.vertices[w].position);
+        c = penalty + curvature * Distance(from, mesh.positions[w]);
       }
     } else {
-      c = UnusualEdgeCost(mesh, vertex, w, np, penalty);
+      c = UnusualEdgeCost(mesh, vertex, from, w, np, penalty);
     }
     // Branch-free: the outcome is data, not a pattern to predict.
     const int32_t keep = -int32_t(!(c < cost));
@@ -480,7 +480,7 @@ CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
   const int32_t n = static_cast<int32_t>(positions.size());
   LodMesh mesh;
   mesh.vertices.resize(n);
-  for (int32_t i = 0; i < n; ++i) mesh.vertices[i].position = positions[i];
+  mesh.positions = positions.data();
   mesh.liveCount = n;
   mesh.slot.assign(n, -1);
   mesh.mark.assign(n, -1);
