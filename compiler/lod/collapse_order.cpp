@@ -58,6 +58,7 @@ struct VertexRing {
   std::vector<float> dots;            // faces x padded faces: dot of the normals
   std::vector<uint8_t> faceFolds;     // per face: some pair with it folds
   std::vector<int32_t> faceEdges;     // per face: the neighbour slots of its two edges
+  std::vector<int32_t> columnKeeps;   // per padded face: all ones while no pair with it folds
   std::vector<int32_t> edgeFaces;     // per neighbour: faces on the edge
   std::vector<int32_t> edgeSides;     // per neighbour: the first and the last such face
   std::vector<int32_t> sides;         // scratch for edges of three faces or more
@@ -153,6 +154,7 @@ void ReserveRing(VertexRing& ring, size_t padded, size_t nn) {
     ring.dots.resize(ring.faceCapacity * ring.faceCapacity);
     ring.faceFolds.resize(ring.faceCapacity);
     ring.faceEdges.resize(2 * ring.faceCapacity);
+    ring.columnKeeps.resize(ring.faceCapacity);
   }
   if (nn > ring.edgeCapacity) {
     ring.edgeCapacity = std::max(nn, 2 * ring.edgeCapacity);
@@ -299,18 +301,22 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
   }
 
   // Eight columns at a time, in a shape the compiler turns into vector code.
+  // The table is symmetric, so a face takes part in a folding pair when
+  // some dot in its column is below the limit or not a number: the columns
+  // gather that as they go, without a sum across a row.
+  int32_t* columnKeeps = ring.columnKeeps.data();  // no dot below the limit or not a number
+  for (size_t j = 0; j < np; ++j) columnKeeps[j] = -1;
   for (size_t i = 0; i < nf; ++i) {
     const float ax = nx[i], ay = ny[i], az = nz[i];
     float* row = dots + i * np;
-    int32_t keeps[4] = {-1, -1, -1, -1};  // no dot below the limit or not a number
     for (size_t j = 0; j < np; j += 8) {
       float d[8];
       for (int q = 0; q < 8; ++q) d[q] = ax * nx[j + q] + ay * ny[j + q] + az * nz[j + q];  // as Dot
-      for (int q = 0; q < 4; ++q) keeps[q] &= -int32_t(d[q] >= kFoldDot) & -int32_t(d[q + 4] >= kFoldDot);
+      for (int q = 0; q < 8; ++q) columnKeeps[j + q] &= -int32_t(d[q] >= kFoldDot);
       for (int q = 0; q < 8; ++q) row[j + q] = d[q];
     }
-    faceFolds[i] = !(keeps[0] & keeps[1] & keeps[2] & keeps[3]);
   }
+  for (size_t i = 0; i < nf; ++i) faceFolds[i] = columnKeeps[i] == 0;
 
   bool border = false;
   for (size_t k = 0; k < nn; ++k) {
