@@ -9,16 +9,34 @@
 
 namespace {
 
-void ApplyCollapseOrder(Surface& surface, const CollapseResult& order) {
-  std::vector<SkinVertex> moved(surface.vertices.size());
-  for (size_t i = 0; i < surface.vertices.size(); ++i) {
-    moved[order.permutation[i]] = surface.vertices[i];
+// Moves every vertex to its place in the collapse order where it stands,
+// one cycle of the permutation at a time: each vertex is copied once, and
+// no second vertex list is made.
+void ApplyCollapseOrder(Surface& surface, CollapseResult& order) {
+  const std::vector<int32_t>& permutation = order.permutation;
+  const size_t n = surface.vertices.size();
+  std::vector<int32_t> source(n);  // per new place: the old place of its vertex
+  for (size_t i = 0; i < n; ++i) source[permutation[i]] = static_cast<int32_t>(i);
+  SkinVertex* vertices = surface.vertices.data();
+  for (size_t start = 0; start < n; ++start) {
+    if (source[start] < 0 || source[start] == static_cast<int32_t>(start)) continue;
+    const SkinVertex first = vertices[start];
+    size_t place = start;
+    for (;;) {
+      const int32_t from = source[place];
+      source[place] = -1;
+      if (static_cast<size_t>(from) == start) {
+        vertices[place] = first;
+        break;
+      }
+      vertices[place] = vertices[from];
+      place = static_cast<size_t>(from);
+    }
   }
-  surface.vertices = std::move(moved);
   for (std::array<int32_t, 3>& triangle : surface.triangles) {
-    for (int32_t& corner : triangle) corner = order.permutation[corner];
+    for (int32_t& corner : triangle) corner = permutation[corner];
   }
-  surface.collapseMap = order.collapseMap;
+  surface.collapseMap = std::move(order.collapseMap);
   surface.minLodVertices = order.minResolution;
 }
 
