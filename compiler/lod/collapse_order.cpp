@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <queue>
 
@@ -163,28 +164,41 @@ void ReserveRing(VertexRing& ring, size_t padded, size_t nn) {
   }
 }
 
-// Larger and smaller of two numbers that are not NaN, in the form the
-// compiler maps to vector instructions. Of two zeros of different sign
-// either may come back, which changes no curvature: 1 - d is the same for
-// both.
-inline float Larger(float a, float b) { return a > b ? a : b; }
+// Four floats side by side, worked on lane by lane: each lane gets the
+// same operations in the same order as plain floats would.
+typedef float Lanes __attribute__((vector_size(16)));
+typedef int32_t Mask __attribute__((vector_size(16)));
+inline Lanes Broadcast(float x) { return Lanes{x, x, x, x}; }
+inline Lanes LoadLanes(const float* p) {
+  Lanes l;
+  std::memcpy(&l, p, sizeof l);
+  return l;
+}
+inline void StoreLanes(float* p, Lanes l) { std::memcpy(p, &l, sizeof l); }
+inline Mask LoadMask(const int32_t* p) {
+  Mask m;
+  std::memcpy(&m, p, sizeof m);
+  return m;
+}
+inline void StoreMask(int32_t* p, Mask m) { std::memcpy(p, &m, sizeof m); }
+
+// The smaller of two numbers that are not NaN, in the form of the lane
+// operations below. Of two zeros of different sign either may come back,
+// which changes no curvature: 1 - d is the same for both.
 inline float Smaller(float a, float b) { return a < b ? a : b; }
 
-// The least over i < 8 of max(a[i], b[i]). Kept out of line: on its own
-// the compiler makes vector code of it. None of the values is not a number.
-[[gnu::noinline]] float LeastOfEight(const float* a, const float* b) {
-  float m[8];
-  for (int q = 0; q < 8; ++q) m[q] = Larger(a[q], b[q]);
-  float l[4];
-  for (int q = 0; q < 4; ++q) l[q] = Smaller(m[q], m[q + 4]);
-  return Smaller(Smaller(l[0], l[2]), Smaller(l[1], l[3]));
-}
-
-// The same over i < n, n a multiple of eight.
+// The least over i < n of max(a[i], b[i]), n a positive multiple of four.
+// None of the values is not a number, so the order in which the least is
+// taken changes no value.
 inline float LeastOf(const float* a, const float* b, size_t n) {
-  float least = LeastOfEight(a, b);
-  for (size_t i = 8; i < n; i += 8) least = Smaller(least, LeastOfEight(a + i, b + i));
-  return least;
+  const Lanes a0 = LoadLanes(a), b0 = LoadLanes(b);
+  Lanes least = a0 > b0 ? a0 : b0;
+  for (size_t i = 4; i < n; i += 4) {
+    const Lanes x = LoadLanes(a + i), y = LoadLanes(b + i);
+    const Lanes m = x > y ? x : y;
+    least = m < least ? m : least;
+  }
+  return Smaller(Smaller(least[0], least[2]), Smaller(least[1], least[3]));
 }
 
 // Cost of moving u onto its neighbour w when the edge between them has no
@@ -245,10 +259,10 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
     return;
   }
   VertexRing& ring = mesh.ring;
-  // Normals by component, padded to a multiple of eight with copies of the
+  // Normals by component, padded to a multiple of four with copies of the
   // first face's normal: the copies change no least or largest dot product,
   // and the loops below run in whole groups.
-  const size_t np = (nf + 7) & ~size_t{7};
+  const size_t np = (nf + 3) & ~size_t{3};
   ReserveRing(ring, np, nn);
   const int32_t* faces = vertex.faces.data();
   const int32_t* neighbours = vertex.neighbours.data();
@@ -268,7 +282,7 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
   }
   if (nf > 0) {
     const Vec3 first = triangles[faces[0]].normal;
-    for (size_t q = np - 8; q < np; ++q) {
+    for (size_t q = np - 4; q < np; ++q) {
       nx[q] = first.x;
       ny[q] = first.y;
       nz[q] = first.z;
@@ -300,20 +314,19 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
     edgeSides[2 * faceEdges[2 * s + 1]] = static_cast<int32_t>(s);
   }
 
-  // Eight columns at a time, in a shape the compiler turns into vector code.
+  // Four columns at a time, in lanes.
   // The table is symmetric, so a face takes part in a folding pair when
   // some dot in its column is below the limit or not a number: the columns
   // gather that as they go, without a sum across a row.
   int32_t* columnKeeps = ring.columnKeeps.data();  // no dot below the limit or not a number
   for (size_t j = 0; j < np; ++j) columnKeeps[j] = -1;
   for (size_t i = 0; i < nf; ++i) {
-    const float ax = nx[i], ay = ny[i], az = nz[i];
+    const Lanes ax = Broadcast(nx[i]), ay = Broadcast(ny[i]), az = Broadcast(nz[i]);
     float* row = dots + i * np;
-    for (size_t j = 0; j < np; j += 8) {
-      float d[8];
-      for (int q = 0; q < 8; ++q) d[q] = ax * nx[j + q] + ay * ny[j + q] + az * nz[j + q];  // as Dot
-      for (int q = 0; q < 8; ++q) columnKeeps[j + q] &= -int32_t(d[q] >= kFoldDot);
-      for (int q = 0; q < 8; ++q) row[j + q] = d[q];
+    for (size_t j = 0; j < np; j += 4) {
+      const Lanes d = ax * LoadLanes(nx + j) + ay * LoadLanes(ny + j) + az * LoadLanes(nz + j);  // as Dot
+      StoreLanes(row + j, d);
+      StoreMask(columnKeeps + j, LoadMask(columnKeeps + j) & (d >= Broadcast(kFoldDot)));
     }
   }
   for (size_t i = 0; i < nf; ++i) faceFolds[i] = columnKeeps[i] == 0;
