@@ -408,14 +408,17 @@ int32_t SelectNextVertex(LodMesh& mesh) {
   return mesh.all.Top();
 }
 
-// Takes a face out of the mesh; corners left without a shared face stop
-// being neighbours.
-void DeleteTriangle(LodMesh& mesh, int32_t face) {
+// Takes a face of the leaving vertex out of the mesh; other corners left
+// without a shared face stop being neighbours. The edges of the leaving
+// vertex are left alone: its removal right after drops it from every
+// neighbour, which leaves the same lists.
+void DeleteTriangle(LodMesh& mesh, int32_t face, int32_t leaving) {
   const LodTriangle& t = mesh.triangles[face];
   for (int32_t c : t.corners) DropFace(mesh.vertices[c], face);
   for (int k = 0; k < 3; ++k) {
     int32_t a = t.corners[k];
     int32_t b = t.corners[(k + 1) % 3];
+    if (a == leaving || b == leaving) continue;
     if (!ShareFace(mesh, a, b)) {
       DropNeighbour(mesh.vertices[a], b);
       DropNeighbour(mesh.vertices[b], a);
@@ -449,7 +452,7 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
 
   std::vector<int32_t>& faces = mesh.vertices[u].faces;
   for (size_t i = faces.size(); i-- > 0;) {
-    if (HasCorner(mesh.triangles[faces[i]], v)) DeleteTriangle(mesh, faces[i]);
+    if (HasCorner(mesh.triangles[faces[i]], v)) DeleteTriangle(mesh, faces[i], u);
   }
 
   // Marks v's neighbours with a stamp of this collapse, to be extended as v
