@@ -314,20 +314,20 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
     edgeSides[2 * faceEdges[2 * s + 1]] = static_cast<int32_t>(s);
   }
 
-  // Four columns at a time, in lanes.
-  // The table is symmetric, so a face takes part in a folding pair when
-  // some dot in its column is below the limit or not a number: the columns
-  // gather that as they go, without a sum across a row.
+  // Four columns at a time, in lanes, down all rows. The table is
+  // symmetric, so a face takes part in a folding pair when some dot in its
+  // column is below the limit or not a number: the four columns gather that
+  // in a register on the way down, without a sum across a row.
   int32_t* columnKeeps = ring.columnKeeps.data();  // no dot below the limit or not a number
-  for (size_t j = 0; j < np; ++j) columnKeeps[j] = -1;
-  for (size_t i = 0; i < nf; ++i) {
-    const Lanes ax = Broadcast(nx[i]), ay = Broadcast(ny[i]), az = Broadcast(nz[i]);
-    float* row = dots + i * np;
-    for (size_t j = 0; j < np; j += 4) {
-      const Lanes d = ax * LoadLanes(nx + j) + ay * LoadLanes(ny + j) + az * LoadLanes(nz + j);  // as Dot
-      StoreLanes(row + j, d);
-      StoreMask(columnKeeps + j, LoadMask(columnKeeps + j) & (d >= Broadcast(kFoldDot)));
+  for (size_t j = 0; j < np; j += 4) {
+    const Lanes bx = LoadLanes(nx + j), by = LoadLanes(ny + j), bz = LoadLanes(nz + j);
+    Mask keeps = Mask{} - 1;
+    for (size_t i = 0; i < nf; ++i) {
+      const Lanes d = Broadcast(nx[i]) * bx + Broadcast(ny[i]) * by + Broadcast(nz[i]) * bz;  // as Dot
+      StoreLanes(dots + i * np + j, d);
+      keeps &= d >= Broadcast(kFoldDot);
     }
+    StoreMask(columnKeeps + j, keeps);
   }
   for (size_t i = 0; i < nf; ++i) faceFolds[i] = columnKeeps[i] == 0;
 
