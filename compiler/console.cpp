@@ -81,14 +81,8 @@ std::string FileSystemPath(const std::string& path) {
   return native;
 }
 
-FILE* OpenForWriting(const std::string& path) {
-  FILE* file = std::fopen(FileSystemPath(path).c_str(), "wb");
-  if (file == nullptr) Fatal("Error opening %s: %s", path.c_str(), std::strerror(errno));
-  return file;
-}
-
-FILE* OpenForReading(const std::string& path) {
-  FILE* file = std::fopen(FileSystemPath(path).c_str(), "rb");
+FileHandle OpenForReading(const std::string& path) {
+  FileHandle file(std::fopen(FileSystemPath(path).c_str(), "rb"));
   if (file == nullptr) Fatal("Error opening %s: %s", path.c_str(), std::strerror(errno));
   return file;
 }
@@ -105,10 +99,7 @@ bool FileExists(const std::string& path) {
   std::string native = FileSystemPath(path);
   struct stat status;
   if (stat(native.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  FILE* file = std::fopen(native.c_str(), "rb");
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
+  return FileHandle(std::fopen(native.c_str(), "rb")) != nullptr;
 }
 
 int32_t FileTime(const std::string& path) {

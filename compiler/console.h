@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -35,9 +36,15 @@ const char* Argument(int position);
 // separator is "/", a backslash is read as one.
 std::string FileSystemPath(const std::string& path);
 
-// Open without text translation; failure is fatal: "Error opening %s: %s".
-FILE* OpenForWriting(const std::string& path);
-FILE* OpenForReading(const std::string& path);
+// An open file that closes itself when it goes out of scope.
+struct FileCloser {
+  void operator()(FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<FILE, FileCloser>;
+
+// Opens for reading without text translation; failure is fatal:
+// "Error opening %s: %s".
+FileHandle OpenForReading(const std::string& path);
 // Fewer bytes than asked is fatal: "File read failure" / "File write failure".
 void ReadExactly(FILE* file, void* buffer, size_t count);
 void WriteExactly(FILE* file, const void* buffer, size_t count);
@@ -64,9 +71,7 @@ int CompareNoCasePrefix(const char* a, const char* b, int count);
 bool StartsWithNoCase(const char* text, const char* prefix);
 
 // Host order <-> little-endian. This program targets little-endian hosts,
-// where each returns its argument unchanged.
-inline int16_t LittleShort(int16_t v) { return v; }
+// where it returns its argument unchanged.
 inline int32_t LittleLong(int32_t v) { return v; }
-inline float LittleFloat(float v) { return v; }
 
 #endif  // COMPILER_CONSOLE_H_

@@ -208,7 +208,7 @@ bool NeedsRebuild(const BuildPaths& paths) {
   int32_t sourceTime = FileTime(paths.source);
   int32_t destinationTime = FileTime(paths.destination);
   if (!rebuild && destinationTime > 0) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(OpenForReading(paths.destination), &std::fclose);
+    FileHandle file = OpenForReading(paths.destination);
     char identifier[4];
     ReadExactly(file.get(), identifier, 4);
     const char* expected = gSettings.baseFrame ? "SKL " : "SKAN";

@@ -114,7 +114,9 @@ TEST_F(CompileExample, AFailedBuildKeepsTheEarlierModel) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("End of token file reached prematurely"), std::string::npos) << r.output;
   EXPECT_EQ(ReadWholeFile("hero.mds"), before);
-  EXPECT_FALSE(std::filesystem::exists("hero.mds.partial"));
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(".")) {
+    EXPECT_FALSE(IsTemporaryOutput(entry.path().filename())) << entry.path();
+  }
 }
 
 TEST_F(CompileExample, AMissingSettingsFileStopsTheBuild) {

@@ -85,10 +85,9 @@ TEST_F(Console, FileHelpersReportFailures) {
   EXPECT_EQ(message, "mkdir " + blocker + "/sub: Not a directory");
 
   std::string shortFile = WriteFile("short", "abc");
-  FILE* file = OpenForReading(shortFile);
+  FileHandle file = OpenForReading(shortFile);
   char buffer[4];
-  EXPECT_EQ(FatalMessage([&] { ReadExactly(file, buffer, 4); }), "File read failure");
-  std::fclose(file);
+  EXPECT_EQ(FatalMessage([&] { ReadExactly(file.get(), buffer, 4); }), "File read failure");
 }
 
 TEST_F(Console, DerivedPaths) {

@@ -79,12 +79,6 @@ TEST_F(FileSystemFailure, EndsWithTheMessageAndKeepsWhatWasThere) {
       {"destination folder whose name is taken by a file", [] { MakeFile("out", "x"); },
        {"m", "-destdir", "out", "-force"},
        Failure(std::string("Error opening out\\m.mds: ") + std::strerror(ENOTDIR)), nullptr},
-      {"temporary file cannot be written (a directory in its place)",
-       [] {
-         MakeFile("m.mds", kEarlier);
-         fs::create_directory("m.mds.partial");
-       },
-       {"m", "-force"}, Failure(std::string("Error opening m.mds: ") + std::strerror(EISDIR)), "m.mds"},
       {"destination is a directory: the up-to-date test cannot read it", [] { fs::create_directory("m.mds"); },
        {"m"}, Failure("File read failure"), nullptr},
       {"destination is a directory, forced: the writer cannot open it", [] { fs::create_directory("m.md4"); },
@@ -126,7 +120,7 @@ TEST_F(FileSystemFailure, EndsWithTheMessageAndKeepsWhatWasThere) {
       EXPECT_EQ(fs::last_write_time(c.earlier), before);
     }
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(".")) {
-      EXPECT_FALSE(entry.is_regular_file() && entry.path().extension() == ".partial") << entry.path();
+      EXPECT_FALSE(IsTemporaryOutput(entry.path().filename())) << entry.path();
     }
   }
 }
@@ -143,7 +137,9 @@ TEST_F(FileSystemFailure, ADirectoryDestinationFailsOnlyInTheWriter) {
   }
   EXPECT_TRUE(EndsWith(r.output, Failure(std::string("Error opening m.mds: ") + std::strerror(EISDIR)))) << r.output;
   EXPECT_TRUE(fs::is_directory("m.mds"));
-  EXPECT_FALSE(fs::exists("m.mds.partial"));
+  for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+    EXPECT_FALSE(IsTemporaryOutput(entry.path().filename())) << entry.path();
+  }
 }
 
 // The same obstacles gone, the same command builds: the failures above come
@@ -155,7 +151,9 @@ TEST_F(FileSystemFailure, TheModelItselfBuilds) {
   std::string written = ReadWholeFile("m.mds");
   ASSERT_GE(written.size(), 8u);
   EXPECT_NE(written, kEarlier);
-  EXPECT_FALSE(fs::exists("m.mds.partial"));
+  for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+    EXPECT_FALSE(IsTemporaryOutput(entry.path().filename())) << entry.path();
+  }
 }
 
 }  // namespace

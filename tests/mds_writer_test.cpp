@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -367,14 +369,14 @@ TEST_F(MdsWriterTest, FailedWriteKeepsTheEarlierFile) {
 }
 
 TEST_F(MdsWriterTest, OpenFailureNamesTheDestination) {
-  // A directory where the temporary file would go makes the open fail.
-  std::filesystem::create_directories(Dir() + "/hero.mds.partial");
+  // The temporary file's name is the destination's and 8 characters more: a
+  // destination name of 250 characters makes it too long to create.
   SkeletalModel model = MakeModel(1, 1);
   AddTriangleSurface(model, "body", 0, 0, 0);
-  std::string path = Dir() + "/hero.mds";
+  std::string path = Dir() + "/" + std::string(246, 'h') + ".mds";
   std::string message = FatalMessage([&] { WriteMds(model, path); });
-  EXPECT_EQ(message.rfind("Error opening " + path + ": ", 0), 0u) << message;
-  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(message, "Error opening " + path + ": " + std::strerror(ENAMETOOLONG));
+  EXPECT_TRUE(std::filesystem::is_empty(Dir()));
 }
 
 TEST_F(MdsWriterTest, PathTextGoesIntoTheNameField) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include <unistd.h>
@@ -59,6 +60,11 @@ std::string CaptureOutput(const std::function<void()>& fn) {
   }
   std::fflush(stdout);
   return ::testing::internal::GetCapturedStdout();
+}
+
+bool IsTemporaryOutput(const std::string& name) {
+  static const std::regex kPattern(R"(.*\.(mds|md4|skb)\.p[a-z0-9]{6})");
+  return std::regex_match(name, kPattern);
 }
 
 std::string ReadWholeFile(const std::string& path) {

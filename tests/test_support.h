@@ -43,6 +43,10 @@ struct CompilerRun {
 // name.
 CompilerRun RunCorvask(std::vector<std::string> args);
 
+// True for the name of a writer's temporary file: a model file's name
+// followed by ".p" and six letters or digits.
+bool IsTemporaryOutput(const std::string& name);
+
 // Reads a whole file as bytes.
 std::string ReadWholeFile(const std::string& path);
 

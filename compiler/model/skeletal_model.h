@@ -15,7 +15,6 @@
 
 constexpr int MAX_BONES = 256;             // bones in a model as read
 constexpr int MAX_VERTICES = 4096;         // vertices in a model
-constexpr int MAX_TAGS = 128;              // tags in a model
 constexpr int MAX_SURFACE_TRIANGLES = 8192;
 constexpr int MAX_SURFACE_VERTICES = 4096;
 constexpr int MAX_WEIGHTS = 16;            // room per vertex; 15 as read

@@ -208,7 +208,8 @@ void Script::LoadFile(const std::string& path) {
   position_ = end_ = nullptr;
   line_ = 0;
 
-  FILE* file = std::fopen(FileSystemPath(path).c_str(), "rb");
+  FileHandle owner(std::fopen(FileSystemPath(path).c_str(), "rb"));
+  FILE* file = owner.get();
   if (file == nullptr) Fatal("Script::LoadFile :: Couldn't load %s\n", path.c_str());
   // Read what a regular file's size promises in one go, straight into a
   // buffer that is not cleared first, then anything beyond it. Other files
@@ -231,7 +232,7 @@ void Script::LoadFile(const std::string& path) {
     size += count;
   }
   bool failed = std::ferror(file) != 0;
-  std::fclose(file);
+  owner.reset();
   if (failed) Fatal("Script::LoadFile :: Couldn't load %s\n", path.c_str());
 
   // Text-mode reading: each carriage return + line feed becomes a line feed.

@@ -1,5 +1,6 @@
 #include "compiler/stages/bone_pruning.h"
 
+#include <cassert>
 #include <vector>
 
 #include "compiler/console.h"
@@ -70,8 +71,11 @@ void PruneBones(SkeletalModel& model) {
     }
   }
 
-  // Removed bones map to 0. Kept bones only move down, and a kept bone's
-  // parent is kept and comes before it, so the lists compact in place.
+  // Removed bones map to 0. A kept bone's new index never exceeds its old
+  // one, so moving each kept bone down in ascending order overwrites only
+  // slots already read, and the lists compact in place. Parents are renumbered
+  // through newIndex, not through the moved records, so their order does not
+  // matter.
   std::vector<int> newIndex(oldCount, 0);
   int kept = 0;
   for (int b = 0; b < oldCount; ++b) {
@@ -97,6 +101,7 @@ void PruneBones(SkeletalModel& model) {
 
   for (int b = 0; b < oldCount; ++b) {
     if (marks[b] != kKept) continue;
+    assert(newIndex[b] <= b);
     Bone bone = model.bones[b];
     if (bone.parentIndex >= 0) bone.parentIndex = newIndex[bone.parentIndex];
     model.bones[newIndex[b]] = bone;

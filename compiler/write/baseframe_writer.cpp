@@ -3,6 +3,7 @@
 // with at most 8000 triangles.
 #include "compiler/write/baseframe_writer.h"
 
+#include <cassert>
 #include <cstdio>
 #include <vector>
 
@@ -41,6 +42,12 @@ void LayOutSurface(const Surface& surface, SurfaceLayout& layout) {
 }
 
 void WriteSurface(OutputFile& out, const Surface& surface, const SurfaceLayout& layout) {
+  // The layout was computed from these tables; a count that disagrees with
+  // its table would read past it.
+  assert(surface.vertices.size() == static_cast<size_t>(surface.numVertices));
+  assert(surface.triangles.size() == static_cast<size_t>(surface.numTriangles));
+  assert(surface.collapseMap.size() >= static_cast<size_t>(surface.numVertices));
+  [[maybe_unused]] int32_t headerPosition = out.Position();
   out.WriteBytes("SKL ", 4);
   out.WriteName(surface.name);
   out.WriteInt(surface.numTriangles);
@@ -66,6 +73,7 @@ void WriteSurface(OutputFile& out, const Surface& surface, const SurfaceLayout& 
     }
   }
   for (int k = 0; k < surface.numVertices; ++k) out.WriteInt(surface.collapseMap[k]);
+  assert(out.Position() - headerPosition == layout.endOffset);
 }
 
 }  // namespace
@@ -113,6 +121,7 @@ void WriteBaseFrame(SkeletalModel& model, const std::string& path) {
     if (layouts[s].selected) WriteSurface(out, model.surfaces[s], layouts[s]);
   }
 
+  assert(out.Position() == surfacesOffset + surfaceBytes);
   Verbose("%4d surfaces\n", model.numSurfaces);
   Verbose("%4d bones\n", model.numBones);
   Verbose("%4d verts\n", model.numVertices);

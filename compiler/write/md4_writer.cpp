@@ -3,6 +3,7 @@
 // number of bones. Only the 33rd written surface stops the build.
 #include "compiler/write/md4_writer.h"
 
+#include <cassert>
 #include <cstdio>
 #include <vector>
 
@@ -52,6 +53,7 @@ void WriteFrame(OutputFile& out, const SkeletalModel& model, const Frame& frame)
                      (frame.boundsMin.z + frame.boundsMax.z) * 0.5f});
   out.WriteFloat(frame.radius);
   out.WriteBytes(model.name, 16);  // the first 16 bytes of the name field
+  assert(frame.boneTransforms.size() >= static_cast<size_t>(model.numBones));
   for (int k = 0; k < model.numBones; ++k) {
     const BoneTransform& t = frame.boneTransforms[k];
     for (int r = 0; r < 3; ++r) {
@@ -64,6 +66,10 @@ void WriteFrame(OutputFile& out, const SkeletalModel& model, const Frame& frame)
 }
 
 void WriteSurface(OutputFile& out, const Surface& surface, const SurfaceLayout& layout) {
+  // The layout was computed from these tables; a count that disagrees with
+  // its table would read past it.
+  assert(surface.vertices.size() == static_cast<size_t>(surface.numVertices));
+  assert(surface.triangles.size() == static_cast<size_t>(surface.numTriangles));
   int32_t headerPosition = out.Position();
   out.WriteBytes("NXP4", 4);
   out.WriteName(surface.name);
@@ -93,6 +99,7 @@ void WriteSurface(OutputFile& out, const Surface& surface, const SurfaceLayout& 
     for (int32_t corner : triangle) out.WriteInt(corner);
   }
   for (int32_t bone : layout.boneRefs) out.WriteInt(bone);
+  assert(out.Position() - headerPosition == layout.endOffset);
 }
 
 }  // namespace
@@ -120,6 +127,7 @@ void WriteMd4(SkeletalModel& model, const std::string& path) {
   int32_t lodsOffset = kHeaderSize + numFrames * (kFrameHeaderSize + kBoneMatrixSize * model.numBones);
   int32_t endOffset = lodsOffset + kLodHeaderSize + surfaceBytes;
 
+  assert(model.frames.size() >= static_cast<size_t>(numFrames));
   OutputFile out(path);
   out.WriteBytes("NXP4", 4);
   out.WriteInt(1);
@@ -140,6 +148,7 @@ void WriteMd4(SkeletalModel& model, const std::string& path) {
     if (layouts[s].selected) WriteSurface(out, model.surfaces[s], layouts[s]);
   }
 
+  assert(out.Position() == endOffset);
   Verbose("%4d surfaces\n", model.numSurfaces);
   Verbose("%4d bones\n", model.numBones);
   Verbose("%4d verts\n", model.numVertices);

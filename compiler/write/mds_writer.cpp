@@ -4,6 +4,7 @@
 // number of bones fit; only the 33rd written surface stops the build.
 #include "compiler/write/mds_writer.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -126,6 +127,7 @@ void WriteFrames(OutputFile& out, const SkeletalModel& model, int numFrames,
   std::vector<EncodedBone> encoded(model.numBones);
   for (int f = 0; f < numFrames; ++f) {
     const Frame& frame = model.frames[f];
+    assert(frame.boneTransforms.size() >= static_cast<size_t>(model.numBones));
     out.WriteVec3(frame.boundsMin);
     out.WriteVec3(frame.boundsMax);
     out.WriteVec3(Vec3{(frame.boundsMin.x + frame.boundsMax.x) * 0.5f,
@@ -175,6 +177,11 @@ void WriteFrames(OutputFile& out, const SkeletalModel& model, int numFrames,
 }
 
 void WriteSurface(OutputFile& out, const Surface& surface, const SurfaceLayout& layout) {
+  // The layout was computed from these tables; a count that disagrees with
+  // its table would read past it.
+  assert(surface.vertices.size() == static_cast<size_t>(surface.numVertices));
+  assert(surface.triangles.size() == static_cast<size_t>(surface.numTriangles));
+  assert(surface.collapseMap.size() >= static_cast<size_t>(surface.numVertices));
   int32_t headerPosition = out.Position();
   out.WriteInt(kSurfaceType);
   out.WriteName(surface.name);
@@ -208,6 +215,7 @@ void WriteSurface(OutputFile& out, const Surface& surface, const SurfaceLayout& 
   }
   for (int k = 0; k < surface.numVertices; ++k) out.WriteInt(surface.collapseMap[k]);
   for (int32_t bone : layout.boneRefs) out.WriteInt(bone);
+  assert(out.Position() - headerPosition == layout.endOffset);
 }
 
 float TorsoWeight(const SkeletalModel& model, int32_t bone) {
@@ -249,6 +257,8 @@ void WriteMds(SkeletalModel& model, const std::string& path) {
   int32_t tagsOffset = surfacesOffset + surfaceBytes;
   int32_t endOffset = tagsOffset + kTagRecordSize * model.numTags;
 
+  assert(model.bones.size() == static_cast<size_t>(model.numBones));
+  assert(model.frames.size() >= static_cast<size_t>(numFrames));
   OutputFile out(path);
   out.WriteBytes("MDSV", 4);
   out.WriteInt(4);
@@ -297,6 +307,7 @@ void WriteMds(SkeletalModel& model, const std::string& path) {
     out.WriteInt(boneIndex);
   }
 
+  assert(out.Position() == endOffset);
   Verbose("%4d surfaces\n", numWritten);
   Verbose("%4d bones\n", model.numBones);
   Verbose("%4d verts\n", model.numVertices);

@@ -1,5 +1,6 @@
 // An output file that appears only when complete. Bytes go to a temporary
-// file beside the destination; Finish renames it over the destination after
+// file beside the destination, under a name no other writer uses at the same
+// time; Finish forces it to disk and renames it over the destination after
 // the last byte. If the writer stops early (a fatal error unwinding through
 // it), the temporary is removed and an existing destination stays as it was.
 // Values are written little-endian.
@@ -14,8 +15,8 @@
 
 class OutputFile {
  public:
-  // Creates the directories of path (CreatePath) and opens the temporary
-  // file. Failure is fatal: "Error opening %s: %s" naming path.
+  // Creates the directories of path (CreatePath) and creates the temporary
+  // file "<path>.p" + six random letters or digits. Failure is fatal: "Error opening %s: %s" naming path.
   explicit OutputFile(const std::string& path);
   // Removes the temporary file unless Finish succeeded.
   ~OutputFile();
@@ -37,8 +38,9 @@ class OutputFile {
   // size - 1 characters, then zeros to the end of the field.
   void WriteName(const char* text, size_t size = 64);
 
-  // Writes what is pending, closes the temporary file and renames it over
-  // the destination.
+  // Writes what is pending, syncs and closes the temporary file, renames it
+  // over the destination and syncs the directory entry. A failed write or
+  // sync is fatal: "File write failure".
   void Finish();
 
  private:
