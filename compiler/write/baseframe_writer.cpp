@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compiler/console.h"
+#include "compiler/write/file_layouts.h"
 #include "compiler/write/output_file.h"
 #include "compiler/settings.h"
 
@@ -16,29 +17,16 @@ namespace {
 constexpr int kMaxModelSurfaces = 64;
 constexpr int kMaxWrittenSurfaces = 32;
 constexpr int kMaxSurfaceTriangles = 8000;
-constexpr int kHeaderSize = 92;
-constexpr int kBoneRecordSize = 76;
-constexpr int kSurfaceHeaderSize = 96;
 
 struct SurfaceLayout {
   bool selected = false;
-  int32_t verticesOffset = 0;
-  int32_t collapseMapOffset = 0;
-  int32_t endOffset = 0;
+  SurfaceOffsets offsets;
 };
 
 bool Selected(const Surface& surface) {
   if (surface.numTriangles == 0) return false;
   if (StartsWithNoCase(surface.name, "tag_")) return false;
   return CompareNoCase(surface.name, gSettings.originName.Text()) != 0;
-}
-
-void LayOutSurface(const Surface& surface, SurfaceLayout& layout) {
-  layout.verticesOffset = kSurfaceHeaderSize + 12 * surface.numTriangles;
-  int32_t offset = layout.verticesOffset;
-  for (const SkinVertex& vertex : surface.vertices) offset += 24 + 20 * vertex.numWeights;
-  layout.collapseMapOffset = offset;
-  layout.endOffset = layout.collapseMapOffset + 4 * surface.numVertices;
 }
 
 void WriteSurface(OutputFile& out, const Surface& surface, const SurfaceLayout& layout) {
@@ -53,10 +41,10 @@ void WriteSurface(OutputFile& out, const Surface& surface, const SurfaceLayout& 
   out.WriteInt(surface.numTriangles);
   out.WriteInt(surface.numVertices);
   out.WriteInt(surface.minLodVertices);
-  out.WriteInt(kSurfaceHeaderSize);
-  out.WriteInt(layout.verticesOffset);
-  out.WriteInt(layout.collapseMapOffset);
-  out.WriteInt(layout.endOffset);
+  out.WriteInt(static_cast<int32_t>(layout.offsets.triangles));
+  out.WriteInt(static_cast<int32_t>(layout.offsets.vertices));
+  out.WriteInt(static_cast<int32_t>(layout.offsets.collapseMap));
+  out.WriteInt(static_cast<int32_t>(layout.offsets.end));
   for (const auto& triangle : surface.triangles) {
     for (int32_t corner : triangle) out.WriteInt(corner);
   }
@@ -73,7 +61,7 @@ void WriteSurface(OutputFile& out, const Surface& surface, const SurfaceLayout& 
     }
   }
   for (int k = 0; k < surface.numVertices; ++k) out.WriteInt(surface.collapseMap[k]);
-  assert(out.Position() - headerPosition == layout.endOffset);
+  assert(out.Position() - headerPosition == layout.offsets.end);
 }
 
 }  // namespace
@@ -85,20 +73,23 @@ void WriteBaseFrame(SkeletalModel& model, const std::string& path) {
   CopyName(model.name, path.c_str());
 
   std::vector<SurfaceLayout> layouts(model.numSurfaces);
+  std::vector<SurfaceCounts> counts;
   int numWritten = 0;
-  int32_t surfaceBytes = 0;
   for (int s = 0; s < model.numSurfaces; ++s) {
     const Surface& surface = model.surfaces[s];
     if (!Selected(surface)) continue;
     if (numWritten == kMaxWrittenSurfaces) Fatal("too many surfaces\n");
     if (surface.numTriangles > kMaxSurfaceTriangles) Fatal("too many faces\n");
-    LayOutSurface(surface, layouts[s]);
+    counts.push_back(CountSurface(surface, 0));
     layouts[s].selected = true;
     ++numWritten;
-    surfaceBytes += layouts[s].endOffset;
   }
 
-  int32_t surfacesOffset = kHeaderSize + kBoneRecordSize * model.numBones;
+  FileLayout file = LayOutBaseFrame(model.numBones, counts);
+  CheckLayoutFits(file, path, "base frame");
+  for (int s = 0, written = 0; s < model.numSurfaces; ++s) {
+    if (layouts[s].selected) layouts[s].offsets = file.surfaceOffsets[written++];
+  }
 
   OutputFile out(path);
   out.WriteBytes("SKL ", 4);
@@ -106,9 +97,9 @@ void WriteBaseFrame(SkeletalModel& model, const std::string& path) {
   out.WriteName(model.name);
   out.WriteInt(numWritten);
   out.WriteInt(model.numBones);
-  out.WriteInt(kHeaderSize);
-  out.WriteInt(surfacesOffset);
-  out.WriteInt(surfacesOffset + surfaceBytes);
+  out.WriteInt(static_cast<int32_t>(file.bones));
+  out.WriteInt(static_cast<int32_t>(file.surfaces));
+  out.WriteInt(static_cast<int32_t>(file.end));
 
   for (const Bone& bone : model.bones) {
     out.WriteInt(bone.parentIndex);
@@ -121,7 +112,7 @@ void WriteBaseFrame(SkeletalModel& model, const std::string& path) {
     if (layouts[s].selected) WriteSurface(out, model.surfaces[s], layouts[s]);
   }
 
-  assert(out.Position() == surfacesOffset + surfaceBytes);
+  assert(out.Position() == file.end);
   Verbose("%4d surfaces\n", model.numSurfaces);
   Verbose("%4d bones\n", model.numBones);
   Verbose("%4d verts\n", model.numVertices);

@@ -8,31 +8,23 @@
 #include <vector>
 
 #include "compiler/console.h"
+#include "compiler/write/file_layouts.h"
 #include "compiler/write/output_file.h"
 #include "compiler/settings.h"
 
 namespace {
 
 constexpr int kMaxWrittenSurfaces = 32;
-constexpr int kHeaderSize = 96;
-constexpr int kFrameHeaderSize = 56;
-constexpr int kBoneMatrixSize = 48;
-constexpr int kLodHeaderSize = 12;
-constexpr int kSurfaceHeaderSize = 168;
 
 struct SurfaceLayout {
   bool selected = false;
   std::vector<int32_t> boneRefs;  // in order of first use
-  int32_t trianglesOffset = 0;
-  int32_t boneRefsOffset = 0;
-  int32_t endOffset = 0;
+  SurfaceOffsets offsets;
 };
 
-void LayOutSurface(const Surface& surface, SurfaceLayout& layout) {
+void ListBoneRefs(const Surface& surface, SurfaceLayout& layout) {
   layout.boneRefs.clear();
-  int32_t offset = kSurfaceHeaderSize;
   for (const SkinVertex& vertex : surface.vertices) {
-    offset += 24 + 20 * vertex.numWeights;
     for (int w = 0; w < vertex.numWeights; ++w) {
       int32_t bone = vertex.weights[w].boneIndex;
       bool listed = false;
@@ -40,9 +32,6 @@ void LayOutSurface(const Surface& surface, SurfaceLayout& layout) {
       if (!listed) layout.boneRefs.push_back(bone);
     }
   }
-  layout.trianglesOffset = offset;
-  layout.boneRefsOffset = layout.trianglesOffset + 12 * surface.numTriangles;
-  layout.endOffset = layout.boneRefsOffset + 4 * static_cast<int32_t>(layout.boneRefs.size());
 }
 
 void WriteFrame(OutputFile& out, const SkeletalModel& model, const Frame& frame) {
@@ -77,12 +66,12 @@ void WriteSurface(OutputFile& out, const Surface& surface, const SurfaceLayout& 
   out.WriteInt(0);     // shader index
   out.WriteInt(-headerPosition);
   out.WriteInt(surface.numVertices);
-  out.WriteInt(kSurfaceHeaderSize);
+  out.WriteInt(static_cast<int32_t>(layout.offsets.vertices));
   out.WriteInt(surface.numTriangles);
-  out.WriteInt(layout.trianglesOffset);
+  out.WriteInt(static_cast<int32_t>(layout.offsets.triangles));
   out.WriteInt(static_cast<int32_t>(layout.boneRefs.size()));
-  out.WriteInt(layout.boneRefsOffset);
-  out.WriteInt(layout.endOffset);
+  out.WriteInt(static_cast<int32_t>(layout.offsets.boneRefs));
+  out.WriteInt(static_cast<int32_t>(layout.offsets.end));
   for (const SkinVertex& vertex : surface.vertices) {
     out.WriteVec3(vertex.normal);
     out.WriteFloat(vertex.texCoord[0]);
@@ -99,7 +88,7 @@ void WriteSurface(OutputFile& out, const Surface& surface, const SurfaceLayout& 
     for (int32_t corner : triangle) out.WriteInt(corner);
   }
   for (int32_t bone : layout.boneRefs) out.WriteInt(bone);
-  assert(out.Position() - headerPosition == layout.endOffset);
+  assert(out.Position() - headerPosition == layout.offsets.end);
 }
 
 }  // namespace
@@ -112,20 +101,23 @@ void WriteMd4(SkeletalModel& model, const std::string& path) {
   CopyName(model.name, path.c_str());
 
   std::vector<SurfaceLayout> layouts(model.numSurfaces);
+  std::vector<SurfaceCounts> counts;
   int numWritten = 0;
-  int32_t surfaceBytes = 0;
   for (int s = 0; s < model.numSurfaces; ++s) {
     const Surface& surface = model.surfaces[s];
     if (surface.numTriangles == 0) continue;
     if (numWritten == kMaxWrittenSurfaces) Fatal("too many surfaces\n");
-    LayOutSurface(surface, layouts[s]);
+    ListBoneRefs(surface, layouts[s]);
+    counts.push_back(CountSurface(surface, static_cast<int64_t>(layouts[s].boneRefs.size())));
     layouts[s].selected = true;
     ++numWritten;
-    surfaceBytes += layouts[s].endOffset;
   }
 
-  int32_t lodsOffset = kHeaderSize + numFrames * (kFrameHeaderSize + kBoneMatrixSize * model.numBones);
-  int32_t endOffset = lodsOffset + kLodHeaderSize + surfaceBytes;
+  FileLayout file = LayOutMd4(numFrames, model.numBones, counts);
+  CheckLayoutFits(file, path, "MD4");
+  for (int s = 0, written = 0; s < model.numSurfaces; ++s) {
+    if (layouts[s].selected) layouts[s].offsets = file.surfaceOffsets[written++];
+  }
 
   assert(model.frames.size() >= static_cast<size_t>(numFrames));
   OutputFile out(path);
@@ -134,21 +126,22 @@ void WriteMd4(SkeletalModel& model, const std::string& path) {
   out.WriteName(model.name);
   out.WriteInt(numFrames);
   out.WriteInt(model.numBones);
-  out.WriteInt(kHeaderSize);
+  out.WriteInt(static_cast<int32_t>(file.frames));
   out.WriteInt(1);  // level-of-detail blocks
-  out.WriteInt(lodsOffset);
-  out.WriteInt(endOffset);
+  out.WriteInt(static_cast<int32_t>(file.lods));
+  out.WriteInt(static_cast<int32_t>(file.end));
 
   for (int f = 0; f < numFrames; ++f) WriteFrame(out, model, model.frames[f]);
 
+  // The level-of-detail header's offsets count from its own start.
   out.WriteInt(numWritten);
-  out.WriteInt(kLodHeaderSize);
-  out.WriteInt(kLodHeaderSize + surfaceBytes);
+  out.WriteInt(static_cast<int32_t>(file.surfaces - file.lods));
+  out.WriteInt(static_cast<int32_t>(file.end - file.lods));
   for (int s = 0; s < model.numSurfaces; ++s) {
     if (layouts[s].selected) WriteSurface(out, model.surfaces[s], layouts[s]);
   }
 
-  assert(out.Position() == endOffset);
+  assert(out.Position() == file.end);
   Verbose("%4d surfaces\n", model.numSurfaces);
   Verbose("%4d bones\n", model.numBones);
   Verbose("%4d verts\n", model.numVertices);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compiler/write/bone_angles.h"
+#include "compiler/write/file_layouts.h"
 #include "compiler/console.h"
 #include "compiler/write/output_file.h"
 #include "compiler/settings.h"
@@ -17,12 +18,6 @@
 namespace {
 
 constexpr int kMaxWrittenSurfaces = 32;
-constexpr int kHeaderSize = 120;
-constexpr int kFrameHeaderSize = 52;
-constexpr int kCompressedBoneSize = 12;
-constexpr int kBoneRecordSize = 80;
-constexpr int kSurfaceHeaderSize = 176;
-constexpr int kTagRecordSize = 72;
 constexpr int kSurfaceType = 8;
 constexpr int32_t TagBoneFlag = 1;
 
@@ -33,10 +28,7 @@ bool StartsWith(const char* text, const char* prefix) {
 struct SurfaceLayout {
   bool selected = false;
   std::vector<int32_t> boneRefs;
-  int32_t trianglesOffset = 0;
-  int32_t collapseMapOffset = 0;
-  int32_t boneRefsOffset = 0;
-  int32_t endOffset = 0;
+  SurfaceOffsets offsets;
 };
 
 // Bone marks of one bone-reference list: 0 unseen, 1 being added (its
@@ -87,15 +79,6 @@ void BuildBoneRefs(SkeletalModel& model, const Surface& surface, std::vector<int
       if (!listed) AddBoneWithAncestors(model, bone, list, marks);
     }
   }
-}
-
-void LayOutSurface(const Surface& surface, SurfaceLayout& layout) {
-  int32_t offset = kSurfaceHeaderSize;
-  for (const SkinVertex& vertex : surface.vertices) offset += 32 + 20 * vertex.numWeights;
-  layout.trianglesOffset = offset;
-  layout.collapseMapOffset = layout.trianglesOffset + 12 * surface.numTriangles;
-  layout.boneRefsOffset = layout.collapseMapOffset + 4 * surface.numVertices;
-  layout.endOffset = layout.boneRefsOffset + 4 * static_cast<int32_t>(layout.boneRefs.size());
 }
 
 // The orientation matrix of a bone: axes as columns, or as rows for the
@@ -190,13 +173,13 @@ void WriteSurface(OutputFile& out, const Surface& surface, const SurfaceLayout& 
   out.WriteInt(surface.minLodVertices);
   out.WriteInt(-headerPosition);
   out.WriteInt(surface.numVertices);
-  out.WriteInt(kSurfaceHeaderSize);
+  out.WriteInt(static_cast<int32_t>(layout.offsets.vertices));
   out.WriteInt(surface.numTriangles);
-  out.WriteInt(layout.trianglesOffset);
-  out.WriteInt(layout.collapseMapOffset);
+  out.WriteInt(static_cast<int32_t>(layout.offsets.triangles));
+  out.WriteInt(static_cast<int32_t>(layout.offsets.collapseMap));
   out.WriteInt(static_cast<int32_t>(layout.boneRefs.size()));
-  out.WriteInt(layout.boneRefsOffset);
-  out.WriteInt(layout.endOffset);
+  out.WriteInt(static_cast<int32_t>(layout.offsets.boneRefs));
+  out.WriteInt(static_cast<int32_t>(layout.offsets.end));
   for (const SkinVertex& vertex : surface.vertices) {
     out.WriteVec3(vertex.normal);
     out.WriteFloat(vertex.texCoord[0]);
@@ -215,7 +198,7 @@ void WriteSurface(OutputFile& out, const Surface& surface, const SurfaceLayout& 
   }
   for (int k = 0; k < surface.numVertices; ++k) out.WriteInt(surface.collapseMap[k]);
   for (int32_t bone : layout.boneRefs) out.WriteInt(bone);
-  assert(out.Position() - headerPosition == layout.endOffset);
+  assert(out.Position() - headerPosition == layout.offsets.end);
 }
 
 float TorsoWeight(const SkeletalModel& model, int32_t bone) {
@@ -237,8 +220,8 @@ void WriteMds(SkeletalModel& model, const std::string& path) {
   CopyName(model.name, path.c_str());
 
   std::vector<SurfaceLayout> layouts(model.numSurfaces);
+  std::vector<SurfaceCounts> counts;
   int numWritten = 0;
-  int32_t surfaceBytes = 0;
   for (int s = 0; s < model.numSurfaces; ++s) {
     const Surface& surface = model.surfaces[s];
     if (surface.numTriangles == 0) continue;
@@ -246,16 +229,16 @@ void WriteMds(SkeletalModel& model, const std::string& path) {
     if (SkippedByName(model, surface)) continue;
     SurfaceLayout& layout = layouts[s];
     BuildBoneRefs(model, surface, layout.boneRefs);
-    LayOutSurface(surface, layout);
+    counts.push_back(CountSurface(surface, static_cast<int64_t>(layout.boneRefs.size())));
     layout.selected = true;
     ++numWritten;
-    surfaceBytes += layout.endOffset;
   }
 
-  int32_t bonesOffset = kHeaderSize + numFrames * (kFrameHeaderSize + kCompressedBoneSize * model.numBones);
-  int32_t surfacesOffset = bonesOffset + kBoneRecordSize * model.numBones;
-  int32_t tagsOffset = surfacesOffset + surfaceBytes;
-  int32_t endOffset = tagsOffset + kTagRecordSize * model.numTags;
+  FileLayout file = LayOutMds(numFrames, model.numBones, model.numTags, counts);
+  CheckLayoutFits(file, path, "MDS");
+  for (int s = 0, written = 0; s < model.numSurfaces; ++s) {
+    if (layouts[s].selected) layouts[s].offsets = file.surfaceOffsets[written++];
+  }
 
   assert(model.bones.size() == static_cast<size_t>(model.numBones));
   assert(model.frames.size() >= static_cast<size_t>(numFrames));
@@ -267,14 +250,14 @@ void WriteMds(SkeletalModel& model, const std::string& path) {
   out.WriteFloat(model.lodBias);
   out.WriteInt(numFrames);
   out.WriteInt(model.numBones);
-  out.WriteInt(kHeaderSize);
-  out.WriteInt(bonesOffset);
+  out.WriteInt(static_cast<int32_t>(file.frames));
+  out.WriteInt(static_cast<int32_t>(file.bones));
   out.WriteInt(model.torsoParent);
   out.WriteInt(numWritten);
-  out.WriteInt(surfacesOffset);
+  out.WriteInt(static_cast<int32_t>(file.surfaces));
   out.WriteInt(model.numTags);
-  out.WriteInt(tagsOffset);
-  out.WriteInt(endOffset);
+  out.WriteInt(static_cast<int32_t>(file.tags));
+  out.WriteInt(static_cast<int32_t>(file.end));
 
   std::vector<float> parentDistances(model.numBones, 0.0f);
   WriteFrames(out, model, numFrames, parentDistances);
@@ -307,7 +290,7 @@ void WriteMds(SkeletalModel& model, const std::string& path) {
     out.WriteInt(boneIndex);
   }
 
-  assert(out.Position() == endOffset);
+  assert(out.Position() == file.end);
   Verbose("%4d surfaces\n", numWritten);
   Verbose("%4d bones\n", model.numBones);
   Verbose("%4d verts\n", model.numVertices);
