@@ -70,8 +70,4 @@ int CompareNoCasePrefix(const char* a, const char* b, int count);
 // True when text begins with prefix, without regard to ASCII letter case.
 bool StartsWithNoCase(const char* text, const char* prefix);
 
-// Host order <-> little-endian. This program targets little-endian hosts,
-// where it returns its argument unchanged.
-inline int32_t LittleLong(int32_t v) { return v; }
-
 #endif  // COMPILER_CONSOLE_H_

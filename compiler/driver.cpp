@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/little_endian.h"
 #include "compiler/write/baseframe_writer.h"
 #include "compiler/stages/bone_normalisation.h"
 #include "compiler/stages/bone_pruning.h"
@@ -216,9 +217,9 @@ bool NeedsRebuild(const BuildPaths& paths) {
       std::printf(" file identitifier differs, regrabbing.\n");
       rebuild = true;
     }
-    int32_t version;
-    ReadExactly(file.get(), &version, 4);
-    if (LittleLong(version) != 3) {
+    uint8_t version[4];
+    ReadExactly(file.get(), version, 4);
+    if (LoadLittle32(version) != 3) {
       std::printf(" version numbers differ, regrabbing.\n");
       rebuild = true;
     }

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/little_endian.h"
+
 namespace {
 
 struct Inconsistency {
@@ -44,21 +46,9 @@ class Cursor {
     pos_ += count;
     return p;
   }
-  int32_t Int(const char* what) {
-    const uint8_t* p = Take(4, what);
-    uint32_t bits = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    return static_cast<int32_t>(bits);
-  }
-  uint16_t Short(const char* what) {
-    const uint8_t* p = Take(2, what);
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-  }
-  float Float(const char* what) {
-    int32_t bits = Int(what);
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-  }
+  int32_t Int(const char* what) { return static_cast<int32_t>(LoadLittle32(Take(4, what))); }
+  uint16_t Short(const char* what) { return LoadLittle16(Take(2, what)); }
+  float Float(const char* what) { return LoadLittleFloat(Take(4, what)); }
   Vec3 Vector(const char* what) {
     Vec3 v;
     v.x = Float(what);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 
+#include "common/little_endian.h"
 #include "compiler/console.h"
 
 namespace {
@@ -101,20 +102,20 @@ void OutputFile::WriteZeros(size_t count) {
 
 void OutputFile::WriteInt(int32_t value) {
   uint8_t bytes[4];
-  uint32_t bits = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
+  StoreLittle32(bytes, static_cast<uint32_t>(value));
   WriteBytes(bytes, 4);
 }
 
 void OutputFile::WriteShort(uint16_t value) {
-  uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+  uint8_t bytes[2];
+  StoreLittle16(bytes, value);
   WriteBytes(bytes, 2);
 }
 
 void OutputFile::WriteFloat(float value) {
-  int32_t bits;
-  std::memcpy(&bits, &value, 4);
-  WriteInt(bits);
+  uint8_t bytes[4];
+  StoreLittleFloat(bytes, value);
+  WriteBytes(bytes, 4);
 }
 
 void OutputFile::WriteVec3(const Vec3& v) {
