@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct Surface;
+
 // What sizes one written surface.
 struct SurfaceCounts {
   int64_t numVertices = 0;
@@ -41,7 +43,6 @@ struct FileLayout {
 };
 
 // The counts of a surface whose bone-reference list has numBoneRefs entries.
-struct Surface;
 SurfaceCounts CountSurface(const Surface& surface, int64_t numBoneRefs);
 
 // MDS: header, numFrames compressed frames, bone records, surfaces, tags.
