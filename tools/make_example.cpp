@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -308,8 +309,9 @@ Mesh BuildMeshes(const std::vector<Pose>& f0) {
 
 bool WriteSkeleton(const std::string& path, const std::vector<BoneDef>& bones,
                    const std::vector<std::vector<Pose>>& frames, const Mesh& mesh) {
-  FILE* out = std::fopen(path.c_str(), "w");
-  if (out == nullptr) return false;
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "w"), &std::fclose);
+  if (file == nullptr) return false;
+  FILE* out = file.get();
   const char* rule = "//////////////////////////////////////////////////////////////////////////\n";
   std::fprintf(out, "%s//\n// Exported by %s, Version %.2f.\n//\n%s\n", rule, "Vorthal Skeleton export", 1.1, rule);
   std::fprintf(out, "SKELETON\nVERSION %d\n\n", 1);
@@ -365,14 +367,15 @@ bool WriteSkeleton(const std::string& path, const std::vector<BoneDef>& bones,
     }
   }
   std::fprintf(out, "END\n");
-  return std::fclose(out) == 0;
+  return std::fclose(file.release()) == 0;
 }
 
 // The settings file as the exporter writes it: the bones whose names hold
 // "Spine", counted from -1, listed as "Bip01 Spine1" onwards.
 bool WriteSettings(const std::string& path, const std::vector<BoneDef>& bones) {
-  FILE* out = std::fopen(path.c_str(), "w");
-  if (out == nullptr) return false;
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "w"), &std::fclose);
+  if (file == nullptr) return false;
+  FILE* out = file.get();
   int spineBones = -1;
   for (const BoneDef& bone : bones) {
     if (std::string(bone.name).find("Spine") != std::string::npos) ++spineBones;
@@ -387,7 +390,7 @@ bool WriteSettings(const std::string& path, const std::vector<BoneDef>& bones) {
   std::fprintf(out, "\nLODFRAME %i\n\n", kFrames - 1);
   std::fprintf(out, "LODSCALE %2.1f\n\n", 1.0);
   std::fprintf(out, "LODBIAS %2.1f\n", 0.0);
-  return std::fclose(out) == 0;
+  return std::fclose(file.release()) == 0;
 }
 
 }  // namespace
