@@ -39,7 +39,13 @@ names=()
 for entry in "${targets[@]}"; do names+=("${entry%% *}"); done
 cmake --build "$build_dir" --target "${names[@]}"
 
-work=$(mktemp -d)
+# In memory where the machine offers it: the targets write and sync model
+# files on every run, which on disk would cost more than the run itself.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  work=$(mktemp -d -p /dev/shm)
+else
+  work=$(mktemp -d)
+fi
 trap 'rm -rf "$work"' EXIT
 # The targets keep their scratch files under the temporary directory.
 export TMPDIR=$work
