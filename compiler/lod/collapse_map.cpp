@@ -2,6 +2,7 @@
 // applies it to the surface's vertices, triangles and collapse map.
 #include "compiler/lod/collapse_map.h"
 
+#include <cassert>
 #include <utility>
 
 #include "compiler/console.h"
@@ -15,8 +16,13 @@ namespace {
 void ApplyCollapseOrder(Surface& surface, CollapseResult& order) {
   const std::vector<int32_t>& permutation = order.permutation;
   const size_t n = surface.vertices.size();
-  std::vector<int32_t> source(n);  // per new place: the old place of its vertex
-  for (size_t i = 0; i < n; ++i) source[permutation[i]] = static_cast<int32_t>(i);
+  std::vector<int32_t> source(n, -1);  // per new place: the old place of its vertex
+  assert(permutation.size() == n);
+  for (size_t i = 0; i < n; ++i) {
+    // A permutation: every new place in range and taken once.
+    assert(permutation[i] >= 0 && static_cast<size_t>(permutation[i]) < n && source[permutation[i]] == -1);
+    source[permutation[i]] = static_cast<int32_t>(i);
+  }
   SkinVertex* vertices = surface.vertices.data();
   for (size_t start = 0; start < n; ++start) {
     if (source[start] < 0 || source[start] == static_cast<int32_t>(start)) continue;

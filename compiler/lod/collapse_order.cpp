@@ -18,6 +18,7 @@
 #include "compiler/lod/collapse_order.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -220,6 +221,7 @@ float UnusualEdgeCost(LodMesh& mesh, const LodVertex& u, const Vec3& from, int32
     curvature = 1.0f;  // not met while faces and neighbours agree
   } else if (!u.faces.empty()) {
     float least = 0.0f;
+    assert(sides.size() <= u.faces.size());
     for (size_t i = 0; i < u.faces.size(); ++i) {
       float largest = dots[sides[0] * np + i];
       for (int32_t s : sides) largest = std::max(largest, dots[s * np + i]);
@@ -276,7 +278,11 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
   int32_t* edgeSides = ring.edgeSides.data();
   int32_t* slot = mesh.slot.data();
 
+  // The slots belong to this vertex's neighbours until they are cleared
+  // below: every other vertex's slot stays -1.
   for (size_t k = 0; k < nn; ++k) {
+    assert(neighbours[k] >= 0 && static_cast<size_t>(neighbours[k]) < mesh.vertices.size());
+    assert(slot[neighbours[k]] == -1);
     slot[neighbours[k]] = static_cast<int32_t>(k);
     edgeFaces[k] = 0;
   }
@@ -302,6 +308,10 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
     const int32_t c0 = t.corners[0], c1 = t.corners[1], c2 = t.corners[2];
     const int32_t k0 = slot[c0 ^ ((c0 ^ c1) & -int32_t(c0 == v))];
     const int32_t k1 = slot[c2 ^ ((c2 ^ c1) & -int32_t(c2 == v))];
+    // v is a corner of each of its faces, and the other two corners are
+    // its neighbours, so both slots are taken.
+    assert(HasCorner(t, v));
+    assert(k0 >= 0 && static_cast<size_t>(k0) < nn && k1 >= 0 && static_cast<size_t>(k1) < nn);
     faceEdges[2 * s] = k0;
     faceEdges[2 * s + 1] = k1;
     ++edgeFaces[k0];
@@ -349,6 +359,7 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
       // One or two faces on the edge, both places naming them. The collapse
       // folds when one of them takes part in a folding pair.
       const int32_t s0 = edgeSides[2 * k], s1 = edgeSides[2 * k + 1];
+      assert(s0 >= 0 && s1 >= 0 && static_cast<size_t>(s0) < nf && static_cast<size_t>(s1) < nf);
       if (faceFolds[s0] | faceFolds[s1]) {
         c = kFoldCost;
       } else {
@@ -428,6 +439,7 @@ void DeleteTriangle(LodMesh& mesh, int32_t face, int32_t leaving) {
 
 void RemoveVertex(LodMesh& mesh, int32_t u) {
   LodVertex& vertex = mesh.vertices[u];
+  assert(vertex.live && mesh.liveCount > 0);
   for (int32_t w : vertex.neighbours) DropNeighbour(mesh.vertices[w], u);
   vertex.neighbours.clear();
   vertex.live = false;
@@ -465,6 +477,7 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
     LodTriangle& t = mesh.triangles[face];
     int32_t others[2];  // the corners besides u, in corner order
     int count = 0;
+    assert(HasCorner(t, u) && !HasCorner(t, v));
     for (int32_t& c : t.corners) {
       if (c == u) {
         c = v;
@@ -545,12 +558,16 @@ CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
   result.collapseMap.assign(n, 0);
   for (int32_t a = n; a > 0; --a) {
     int32_t u = SelectNextVertex(mesh);
+    // Every live vertex is filed somewhere, so a vertex is left to choose.
+    assert(u >= 0 && u < n && mesh.vertices[u].live);
     int32_t target = mesh.vertices[u].target;
+    assert(target < n && target != u);
     result.permutation[u] = a - 1;
     result.collapseMap[a - 1] = target;
     CollapseVertex(mesh, u, target);
   }
   for (int32_t& entry : result.collapseMap) {
+    assert(entry < n);
     entry = entry < 0 ? 0 : result.permutation[entry];
   }
   result.minResolution = mesh.marker < 0 ? 0 : mesh.marker;

@@ -5,6 +5,7 @@
 #define COMPILER_LOD_COST_HEAP_H_
 
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -22,16 +23,26 @@ struct CostHeap {
   }
 
   bool Empty() const { return heap.empty(); }
-  bool Contains(int32_t v) const { return place[v] >= 0; }
+  bool Contains(int32_t v) const {
+    assert(InRange(v));
+    return place[v] >= 0;
+  }
   // The vertex of least cost, the lowest number among equal costs; -1 when
   // empty.
-  int32_t Top() const { return heap.empty() ? -1 : VertexOf(heap[0]); }
+  int32_t Top() const {
+    if (heap.empty()) return -1;
+    assert(place[VertexOf(heap[0])] == 0);
+    return VertexOf(heap[0]);
+  }
 
   // Inserts v, or moves it to its place under a new cost (not a number is
   // not allowed).
   void Set(int32_t v, float c) {
+    assert(InRange(v));
+    assert(c == c);
     const uint64_t key = Key(v, c);
     int32_t i = place[v];
+    assert(i < 0 || Holds(i, v));
     if (i < 0) {
       i = static_cast<int32_t>(heap.size());
       heap.push_back(key);
@@ -44,8 +55,10 @@ struct CostHeap {
   }
 
   void Remove(int32_t v) {
+    assert(InRange(v));
     const int32_t i = place[v];
     if (i < 0) return;
+    assert(Holds(i, v));
     const uint64_t last = heap.back();
     heap.pop_back();
     place[v] = -1;
@@ -68,8 +81,16 @@ struct CostHeap {
   }
   static int32_t VertexOf(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key)); }
 
+  // v is one of the vertices the heap was reset for.
+  bool InRange(int32_t v) const { return v >= 0 && static_cast<size_t>(v) < place.size(); }
+  // Entry i exists and is v's: the place table and the heap agree.
+  bool Holds(int32_t i, int32_t v) const {
+    return static_cast<size_t>(i) < heap.size() && VertexOf(heap[i]) == v;
+  }
+
   // Moves the hole at i up until key fits there, then fills it.
   void SiftUp(int32_t i, uint64_t key) {
+    assert(i >= 0 && static_cast<size_t>(i) < heap.size() && InRange(VertexOf(key)));
     while (i > 0) {
       const int32_t parent = (i - 1) / 2;
       if (!(key < heap[parent])) break;
@@ -84,6 +105,7 @@ struct CostHeap {
   // Moves the hole at i down until key fits there, then fills it.
   void SiftDown(int32_t i, uint64_t key) {
     const int32_t n = static_cast<int32_t>(heap.size());
+    assert(i >= 0 && i < n && InRange(VertexOf(key)));
     for (;;) {
       int32_t child = 2 * i + 1;
       if (child >= n) break;
