@@ -10,6 +10,7 @@
 #include "compiler/console.h"
 #include "compiler/write/file_layouts.h"
 #include "compiler/write/output_file.h"
+#include "compiler/write/shared_records.h"
 #include "compiler/settings.h"
 
 namespace {
@@ -45,22 +46,9 @@ void WriteSurface(OutputFile& out, const Surface& surface, const SurfaceLayout& 
   out.WriteInt(static_cast<int32_t>(layout.offsets.vertices));
   out.WriteInt(static_cast<int32_t>(layout.offsets.collapseMap));
   out.WriteInt(static_cast<int32_t>(layout.offsets.end));
-  for (const auto& triangle : surface.triangles) {
-    for (int32_t corner : triangle) out.WriteInt(corner);
-  }
-  for (const SkinVertex& vertex : surface.vertices) {
-    out.WriteVec3(vertex.normal);
-    out.WriteFloat(vertex.texCoord[0]);
-    out.WriteFloat(vertex.texCoord[1]);
-    out.WriteInt(vertex.numWeights);
-    for (int w = 0; w < vertex.numWeights; ++w) {
-      const BoneWeight& weight = vertex.weights[w];
-      out.WriteInt(weight.boneIndex);
-      out.WriteFloat(weight.weight);
-      out.WriteVec3(weight.offset);
-    }
-  }
-  for (int k = 0; k < surface.numVertices; ++k) out.WriteInt(surface.collapseMap[k]);
+  WriteTriangles(out, surface.triangles);
+  for (const SkinVertex& vertex : surface.vertices) WriteSkinVertex(out, vertex, 0);
+  WriteCollapseMap(out, surface);
   assert(out.Position() - headerPosition == layout.offsets.end);
 }
 
@@ -113,10 +101,7 @@ void WriteBaseFrame(SkeletalModel& model, const std::string& path) {
   }
 
   assert(out.Position() == file.end);
-  Verbose("%4d surfaces\n", model.numSurfaces);
-  Verbose("%4d bones\n", model.numBones);
-  Verbose("%4d verts\n", model.numVertices);
-  Verbose("file size: %d\n", out.Position());
-  Verbose("---------------------\n");
+  // The base frame reports every surface of the model, written or not.
+  ReportWrittenFile(model.numSurfaces, model, out.Position());
   out.Finish();
 }

@@ -10,6 +10,7 @@
 #include "compiler/console.h"
 #include "compiler/write/file_layouts.h"
 #include "compiler/write/output_file.h"
+#include "compiler/write/shared_records.h"
 #include "compiler/settings.h"
 
 namespace {
@@ -35,12 +36,7 @@ void ListBoneRefs(const Surface& surface, SurfaceLayout& layout) {
 }
 
 void WriteFrame(OutputFile& out, const SkeletalModel& model, const Frame& frame) {
-  out.WriteVec3(frame.boundsMin);
-  out.WriteVec3(frame.boundsMax);
-  out.WriteVec3(Vec3{(frame.boundsMin.x + frame.boundsMax.x) * 0.5f,
-                     (frame.boundsMin.y + frame.boundsMax.y) * 0.5f,
-                     (frame.boundsMin.z + frame.boundsMax.z) * 0.5f});
-  out.WriteFloat(frame.radius);
+  WriteFrameBounds(out, frame);
   out.WriteBytes(model.name, 16);  // the first 16 bytes of the name field
   assert(frame.boneTransforms.size() >= static_cast<size_t>(model.numBones));
   for (int k = 0; k < model.numBones; ++k) {
@@ -72,21 +68,8 @@ void WriteSurface(OutputFile& out, const Surface& surface, const SurfaceLayout& 
   out.WriteInt(static_cast<int32_t>(layout.boneRefs.size()));
   out.WriteInt(static_cast<int32_t>(layout.offsets.boneRefs));
   out.WriteInt(static_cast<int32_t>(layout.offsets.end));
-  for (const SkinVertex& vertex : surface.vertices) {
-    out.WriteVec3(vertex.normal);
-    out.WriteFloat(vertex.texCoord[0]);
-    out.WriteFloat(vertex.texCoord[1]);
-    out.WriteInt(vertex.numWeights);
-    for (int w = 0; w < vertex.numWeights; ++w) {
-      const BoneWeight& weight = vertex.weights[w];
-      out.WriteInt(weight.boneIndex);
-      out.WriteFloat(weight.weight);
-      out.WriteVec3(weight.offset);
-    }
-  }
-  for (const auto& triangle : surface.triangles) {
-    for (int32_t corner : triangle) out.WriteInt(corner);
-  }
+  for (const SkinVertex& vertex : surface.vertices) WriteSkinVertex(out, vertex, 0);
+  WriteTriangles(out, surface.triangles);
   for (int32_t bone : layout.boneRefs) out.WriteInt(bone);
   assert(out.Position() - headerPosition == layout.offsets.end);
 }
@@ -142,10 +125,7 @@ void WriteMd4(SkeletalModel& model, const std::string& path) {
   }
 
   assert(out.Position() == file.end);
-  Verbose("%4d surfaces\n", model.numSurfaces);
-  Verbose("%4d bones\n", model.numBones);
-  Verbose("%4d verts\n", model.numVertices);
-  Verbose("file size: %d\n", out.Position());
-  Verbose("---------------------\n");
+  // MD4 reports every surface of the model, written or not.
+  ReportWrittenFile(model.numSurfaces, model, out.Position());
   out.Finish();
 }

@@ -13,6 +13,7 @@
 #include "compiler/write/file_layouts.h"
 #include "compiler/console.h"
 #include "compiler/write/output_file.h"
+#include "compiler/write/shared_records.h"
 #include "compiler/settings.h"
 
 namespace {
@@ -111,12 +112,7 @@ void WriteFrames(OutputFile& out, const SkeletalModel& model, int numFrames,
   for (int f = 0; f < numFrames; ++f) {
     const Frame& frame = model.frames[f];
     assert(frame.boneTransforms.size() >= static_cast<size_t>(model.numBones));
-    out.WriteVec3(frame.boundsMin);
-    out.WriteVec3(frame.boundsMax);
-    out.WriteVec3(Vec3{(frame.boundsMin.x + frame.boundsMax.x) * 0.5f,
-                       (frame.boundsMin.y + frame.boundsMax.y) * 0.5f,
-                       (frame.boundsMin.z + frame.boundsMax.z) * 0.5f});
-    out.WriteFloat(frame.radius);
+    WriteFrameBounds(out, frame);
     bool hasPelvis = model.pelvisBone >= 0 && model.pelvisBone < model.numBones;
     out.WriteVec3(hasPelvis ? frame.boneTransforms[model.pelvisBone].origin : Vec3{});
     for (int k = 0; k < model.numBones; ++k) {
@@ -180,23 +176,10 @@ void WriteSurface(OutputFile& out, const Surface& surface, const SurfaceLayout& 
   out.WriteInt(static_cast<int32_t>(layout.boneRefs.size()));
   out.WriteInt(static_cast<int32_t>(layout.offsets.boneRefs));
   out.WriteInt(static_cast<int32_t>(layout.offsets.end));
-  for (const SkinVertex& vertex : surface.vertices) {
-    out.WriteVec3(vertex.normal);
-    out.WriteFloat(vertex.texCoord[0]);
-    out.WriteFloat(vertex.texCoord[1]);
-    out.WriteInt(vertex.numWeights);
-    out.WriteZeros(8);
-    for (int w = 0; w < vertex.numWeights; ++w) {
-      const BoneWeight& weight = vertex.weights[w];
-      out.WriteInt(weight.boneIndex);
-      out.WriteFloat(weight.weight);
-      out.WriteVec3(weight.offset);
-    }
-  }
-  for (const auto& triangle : surface.triangles) {
-    for (int32_t corner : triangle) out.WriteInt(corner);
-  }
-  for (int k = 0; k < surface.numVertices; ++k) out.WriteInt(surface.collapseMap[k]);
+  // MDS keeps 8 reserved bytes after each vertex's weight count.
+  for (const SkinVertex& vertex : surface.vertices) WriteSkinVertex(out, vertex, 8);
+  WriteTriangles(out, surface.triangles);
+  WriteCollapseMap(out, surface);
   for (int32_t bone : layout.boneRefs) out.WriteInt(bone);
   assert(out.Position() - headerPosition == layout.offsets.end);
 }
@@ -291,10 +274,7 @@ void WriteMds(SkeletalModel& model, const std::string& path) {
   }
 
   assert(out.Position() == file.end);
-  Verbose("%4d surfaces\n", numWritten);
-  Verbose("%4d bones\n", model.numBones);
-  Verbose("%4d verts\n", model.numVertices);
-  Verbose("file size: %d\n", out.Position());
-  Verbose("---------------------\n");
+  // MDS reports the surfaces it wrote.
+  ReportWrittenFile(numWritten, model, out.Position());
   out.Finish();
 }
