@@ -5,9 +5,13 @@
 # compares every output file and every console transcript byte for byte.
 # The models: the bundled example, generated characters of several sizes
 # (walking and standing), and rewrites of the example whose numbers are
-# spelled in unusual but valid ways and whose lines end in CR LF. Each is
-# compiled to MDS, MD4 and a base frame with a range of option mixes.
-# Exits 0 when both builds agree on everything, 1 otherwise.
+# spelled in unusual but valid ways and whose lines end in CR LF; each of
+# these is compiled with every option mix below (MDS, MD4, base frame and
+# a range of options). Then a sweep of generated characters, every ring
+# size from 3 to 110 vertices, walking and standing, each compiled with
+# three of the option mixes in turn, so every mix meets models of every
+# size. Prints the number of models and runs compared; exits 0 when both
+# builds agree on everything, 1 otherwise.
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
@@ -71,9 +75,14 @@ option_mixes=(
 
 failures=0
 runs=0
-for skl in "$models"/*.skl; do
-  model="$(basename "$skl" .skl)"
-  for i in "${!option_mixes[@]}"; do
+# compare MODEL MIX...: compiles MODEL with each option mix (indexes into
+# option_mixes) by both builds and compares the output folders and
+# transcripts; agreeing results are removed to keep the work folder small.
+compare() {
+  local model="$1"
+  shift
+  local i opts side run dir build
+  for i in "$@"; do
     opts="${option_mixes[$i]}"
     for side in a b; do
       # Both builds write into the same folder, since paths end up in the
@@ -94,8 +103,38 @@ for skl in "$models"/*.skl; do
       echo "DIFFERENT: $model with options '$opts'"
       diff -r -q "$work/out_a/$model/$i" "$work/out_b/$model/$i" || true
       failures=$((failures + 1))
+    else
+      rm -rf "$work/out_a/$model/$i" "$work/out_b/$model/$i"
     fi
   done
+}
+
+all_mixes=("${!option_mixes[@]}")
+full_models=0
+for skl in "$models"/*.skl; do
+  compare "$(basename "$skl" .skl)" "${all_mixes[@]}"
+  full_models=$((full_models + 1))
 done
+
+# The sweep: model n takes mixes k, k+5 and k+10 with k = n mod 15, so
+# consecutive models take different mixes and every mix meets small and
+# large models alike.
+mixes=${#option_mixes[@]}
+sweep_models=0
+for segments in $(seq 3 110); do
+  for pose in walk still; do
+    name="s${segments}$pose"
+    flag=""
+    [ "$pose" = still ] && flag="--still"
+    # shellcheck disable=SC2086
+    "$a/tools/make-example" "$models" --segments "$segments" $flag --name "$name" >/dev/null
+    k=$((sweep_models % mixes))
+    compare "$name" "$k" "$(((k + 5) % mixes))" "$(((k + 10) % mixes))"
+    rm -f "$models/$name.skl" "$models/$name.skd"
+    sweep_models=$((sweep_models + 1))
+  done
+done
+
+echo "$((full_models + sweep_models)) models ($full_models with every option mix, $sweep_models in the sweep), $runs runs"
 echo "$((runs - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
