@@ -168,7 +168,7 @@ void BM_CompileByStage(benchmark::State& state) {
     gSettings = Settings{};
     SkeletalModel model;
     size_t i = 0;
-    timed(i++, "read", [&] { LoadSkeleton(model, source); });
+    timed(i++, "read", [&] { LoadSkeleton(model, source, std::nullopt); });
     timed(i++, "placement", [&] {
       TurnModel(model);
       ScaleModel(model, 1.0f);

@@ -46,7 +46,7 @@ TEST_F(BaseFrameWriterTest, WritesBonesAndSelectedSurfaces) {
   int head = AddTriangleSurface(model, "head", 1);  // identity map, as with -nolod
 
   std::string path = Dir() + "/model.skb";
-  gSettings.verbose = 1;
+  VerboseOutput verbose(true);
   BaseFrameFile file;
   std::string printed = CaptureOutput([&] { file = WriteAndRead(model); });
   EXPECT_EQ(printed, "Saving baseframe to " + path + "\n   5 surfaces\n   3 bones\n  12 verts\nfile size: " +

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "compiler/console.h"
 #include "compiler/model/pose.h"
 #include "compiler/settings.h"
 #include "tests/model_builder.h"
@@ -19,7 +20,7 @@ void SetParents(SkeletalModel& model, std::initializer_list<int> parents) {
 }
 
 TEST_F(BonePruningTest, RemovesUnusedBonesAndRenumbersEveryReference) {
-  gSettings.verbose = 1;
+  VerboseOutput verbose(true);
   SkeletalModel model = MakeModel(4, 2);
   SetParents(model, {-1, 0, 0, 2});
   model.bones[3].flags = LegBoneFlag;

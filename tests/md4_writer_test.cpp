@@ -42,7 +42,7 @@ TEST_F(Md4WriterTest, WritesFramesAndSurfaces) {
   AddTriangleSurface(model, "origin", 0, 0, 0);
 
   std::string path = Dir() + "/model.md4";
-  gSettings.verbose = 1;
+  VerboseOutput verbose(true);
   Md4File file;
   std::string printed = CaptureOutput([&] { file = WriteAndRead(model, path); });
   // The verbose surface count is the model's, empty surfaces included.

@@ -67,7 +67,7 @@ TEST_F(MdsWriterTest, WritesEveryFieldOfASmallModel) {
   std::string path = Dir() + "/model.mds";
   std::string printed;
   MdsFile file;
-  gSettings.verbose = 1;
+  VerboseOutput verbose(true);
   printed = CaptureOutput([&] { file = WriteAndRead(model, path); });
   EXPECT_EQ(printed, "Saving Vorthal Skeletal Model (MDS) to " + path + "\n   1 surfaces\n   3 bones\n   3 verts\n" +
                          "file size: " + std::to_string(file.endOffset) + "\n---------------------\n");

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "compiler/console.h"
 #include "compiler/stages/bone_pruning.h"
 #include "compiler/settings.h"
 #include "tests/model_builder.h"
@@ -54,7 +55,7 @@ TEST_F(TagsTest, TagBonesFormTheTagList) {
 }
 
 TEST_F(TagsTest, MarkerCreatesATagBoneThatFollowsEveryFrame) {
-  gSettings.verbose = 1;
+  VerboseOutput verbose(true);
   SkeletalModel model = MarkerModel(2, 3, "tag_weapon");
 
   std::string out = CaptureOutput([&] { BuildTags(model); });
@@ -224,7 +225,7 @@ TEST_F(TagsTest, MarkersWithoutAFrameAreFatal) {
     SCOPED_TRACE(c.what);
     gSettings = Settings{};
     gSettings.originName = c.origin;
-    gSettings.verbose = 1;
+    VerboseOutput verbose(true);
     gSettings.noOrigin = true;
     SkeletalModel model = MarkerModel(2, 2, c.surface);
     if (c.coincide) model.vertices[2].weights[0].offset = {2, 0, 0};
