@@ -83,8 +83,8 @@ void Build(const Settings& settings) {
   ReduceWeights(model, settings.maxBones, settings.weightThreshold);
   NormaliseBoneFrames(model);
   BuildSurfaces(model);
-  BuildTags(model);
-  PruneBones(model);
+  BuildTags(model, settings.originName.Text());
+  PruneBones(model, settings.originName.Text(), settings.ignoreFlags);
   ReadSettingsFile(model, settings.source);
 
   ComputeVertexNormals(model);
@@ -96,7 +96,7 @@ void Build(const Settings& settings) {
   }
   if (!settings.noLod) BuildCollapseMaps(model, model.lodFrame, true);
   ListSurfaces(model);
-  ComputeFrameBounds(model);
+  ComputeFrameBounds(model, settings.originName.Text());
   if (settings.md4) {
     WriteMd4(model, settings.destination);
   } else {
