@@ -182,7 +182,7 @@ void BM_CompileByStage(benchmark::State& state) {
     timed(i++, "normals", [&] { ComputeVertexNormals(model); });
     timed(i++, "lod", [&] { BuildCollapseMaps(model, model.lodFrame, true); });
     timed(i++, "bounds", [&] { ComputeFrameBounds(model, settings.originName.Text()); });
-    timed(i++, "write", [&] { WriteMds(model, destination); });
+    timed(i++, "write", [&] { WriteMds(model, destination, settings.loop); });
   }
   for (const auto& [name, total] : totals) {
     state.counters[std::string(name) + "_ms"] = total / static_cast<double>(state.iterations());

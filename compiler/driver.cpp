@@ -91,16 +91,16 @@ void Build(const Settings& settings) {
   if (settings.baseFrame) {
     if (!settings.noLod) BuildCollapseMaps(model, 0, false);
     ListSurfaces(model);
-    WriteBaseFrame(model, settings.destination);
+    WriteBaseFrame(model, settings.destination, settings.originName.Text());
     return;
   }
   if (!settings.noLod) BuildCollapseMaps(model, model.lodFrame, true);
   ListSurfaces(model);
   ComputeFrameBounds(model, settings.originName.Text());
   if (settings.md4) {
-    WriteMd4(model, settings.destination);
+    WriteMd4(model, settings.destination, settings.loop);
   } else {
-    WriteMds(model, settings.destination);
+    WriteMds(model, settings.destination, settings.loop);
   }
 }
 
