@@ -164,25 +164,25 @@ void BM_CompileByStage(benchmark::State& state) {
     totals[index].second += ms;
   };
   QuietOutput quiet;
+  const Settings settings;  // a run without options
   for (auto _ : state) {
-    gSettings = Settings{};
     SkeletalModel model;
     size_t i = 0;
-    timed(i++, "read", [&] { LoadSkeleton(model, source); });
+    timed(i++, "read", [&] { LoadSkeleton(model, source, settings.fps); });
     timed(i++, "placement", [&] {
       TurnModel(model);
       ScaleModel(model, 1.0f);
     });
-    timed(i++, "weights", [&] { ReduceWeights(model, gSettings.maxBones, gSettings.weightThreshold); });
+    timed(i++, "weights", [&] { ReduceWeights(model, settings.maxBones, settings.weightThreshold); });
     timed(i++, "normalise", [&] { NormaliseBoneFrames(model); });
     timed(i++, "surfaces", [&] { BuildSurfaces(model); });
-    timed(i++, "tags", [&] { BuildTags(model); });
-    timed(i++, "prune", [&] { PruneBones(model); });
+    timed(i++, "tags", [&] { BuildTags(model, settings.originName.Text()); });
+    timed(i++, "prune", [&] { PruneBones(model, settings.originName.Text(), settings.ignoreFlags); });
     timed(i++, "settings", [&] { ReadSettingsFile(model, source); });
     timed(i++, "normals", [&] { ComputeVertexNormals(model); });
     timed(i++, "lod", [&] { BuildCollapseMaps(model, model.lodFrame, true); });
-    timed(i++, "bounds", [&] { ComputeFrameBounds(model); });
-    timed(i++, "write", [&] { WriteMds(model, destination); });
+    timed(i++, "bounds", [&] { ComputeFrameBounds(model, settings.originName.Text()); });
+    timed(i++, "write", [&] { WriteMds(model, destination, settings.loop); });
   }
   for (const auto& [name, total] : totals) {
     state.counters[std::string(name) + "_ms"] = total / static_cast<double>(state.iterations());

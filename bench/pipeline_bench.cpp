@@ -13,7 +13,6 @@
 #include "compiler/stages/frame_bounds.h"
 #include "compiler/stages/placement.h"
 #include "compiler/model/pose.h"
-#include "compiler/settings.h"
 #include "compiler/stages/surface_builder.h"
 #include "compiler/stages/tags.h"
 #include "compiler/stages/weight_reduction.h"
@@ -128,7 +127,8 @@ SkeletalModel GenerateModel() {
 
 using Stage = std::function<void(SkeletalModel&)>;
 
-// The stages in the order the driver runs them.
+// The stages in the order the driver runs them, every one of them, with the
+// options' default values ("origin", 8 bones, 0.01) and a scale of 2.
 const std::vector<Stage>& Stages() {
   static const std::vector<Stage> stages = {
       TurnModel,
@@ -137,10 +137,10 @@ const std::vector<Stage>& Stages() {
       [](SkeletalModel& m) { ReduceWeights(m, 8, 0.01f); },
       NormaliseBoneFrames,
       BuildSurfaces,
-      BuildTags,
-      PruneBones,
+      [](SkeletalModel& m) { BuildTags(m, "origin"); },
+      [](SkeletalModel& m) { PruneBones(m, "origin", false); },
       ComputeVertexNormals,
-      ComputeFrameBounds,
+      [](SkeletalModel& m) { ComputeFrameBounds(m, "origin"); },
   };
   return stages;
 }
@@ -149,7 +149,6 @@ const std::vector<Stage>& Stages() {
 const SkeletalModel& ModelBefore(size_t index) {
   static std::vector<SkeletalModel> snapshots;
   if (snapshots.empty()) {
-    gSettings = Settings{};
     snapshots.push_back(GenerateModel());
     for (const Stage& stage : Stages()) {
       snapshots.push_back(snapshots.back());

@@ -101,7 +101,7 @@ void BM_LoadSkeleton(benchmark::State& state) {
   size_t size = std::filesystem::file_size(path);
   SkeletalModel model;
   for (auto _ : state) {
-    LoadSkeleton(model, path);
+    LoadSkeleton(model, path, std::nullopt);
     benchmark::DoNotOptimize(model.frames.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));

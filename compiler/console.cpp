@@ -9,13 +9,11 @@
 #include <vector>
 
 #include "common/failure_hook.h"
-#include "compiler/settings.h"
 
 const char kErrorBanner[] = "\n************ ERROR ************\n";
 
 namespace {
-int gArgc = 0;
-char** gArgv = nullptr;
+bool gVerboseOutput = false;
 
 std::string FormatV(const char* format, va_list args) {
   va_list copy;
@@ -40,7 +38,7 @@ void Fatal(const char* format, ...) {
 }
 
 void Verbose(const char* format, ...) {
-  if (!gSettings.verbose) return;
+  if (!gVerboseOutput) return;
   va_list args;
   va_start(args, format);
   std::vfprintf(stdout, format, args);
@@ -51,27 +49,9 @@ void CommonFail(const char* message) { Fatal("%s", message); }
 
 void CommonVerbose(const char* text) { Verbose("%s", text); }
 
-void SetArguments(int argc, char** argv) {
-  gArgc = argc;
-  gArgv = argv;
-}
+VerboseOutput::VerboseOutput(bool on) : earlier_(gVerboseOutput) { gVerboseOutput = on; }
 
-int ArgumentCount() { return gArgc; }
-
-const char* Argument(int position) { return gArgv[position]; }
-
-int FindOption(const char* option) {
-  for (int i = 1; i < gArgc; ++i) {
-    const char* a = gArgv[i];
-    const char* b = option;
-    while (*a && *b && FoldCase(static_cast<unsigned char>(*a)) == FoldCase(static_cast<unsigned char>(*b))) {
-      ++a;
-      ++b;
-    }
-    if (*a == '\0' && *b == '\0') return i;
-  }
-  return 0;
-}
+VerboseOutput::~VerboseOutput() { gVerboseOutput = earlier_; }
 
 std::string FileSystemPath(const std::string& path) {
   std::string native = path;

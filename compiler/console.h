@@ -21,16 +21,23 @@ extern const char kErrorBanner[];
 // Formats the message and throws FatalError; never returns.
 [[noreturn]] void Fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// printf to standard output, only when verbose output is on.
+// printf to standard output, only while verbose output is on.
 void Verbose(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The argument list that option lookup walks (position 0 is the program).
-void SetArguments(int argc, char** argv);
-// Position of the first argument from 1 on equal to the option without
-// regard to ASCII letter case, or 0 when there is none.
-int FindOption(const char* option);
-int ArgumentCount();
-const char* Argument(int position);
+// Turns verbose output on or off for as long as it lives and then restores
+// the state before it. Whether verbose lines show is the compiler's one
+// process-wide state: it decides what the console shows, never what a stage
+// computes or writes.
+class VerboseOutput {
+ public:
+  explicit VerboseOutput(bool on);
+  ~VerboseOutput();
+  VerboseOutput(const VerboseOutput&) = delete;
+  VerboseOutput& operator=(const VerboseOutput&) = delete;
+
+ private:
+  bool earlier_;
+};
 
 // The path as the file system takes it: on systems whose only directory
 // separator is "/", a backslash is read as one.

@@ -1,16 +1,19 @@
-// The process-wide settings made from the command line. The driver fills
-// them once at start; the stages read them directly.
+// Everything one run of the compiler takes from its command line. The
+// driver reads one Settings value from the arguments and hands each stage
+// the parts it uses.
 #ifndef COMPILER_SETTINGS_H_
 #define COMPILER_SETTINGS_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "common/container.h"
 #include "common/text_string.h"
 #include "common/vec_math.h"
 
 struct Settings {
-  int32_t verbose = 0;
+  bool verbose = false;
   bool reverse = false;
   bool noLod = false;
   bool zeroX = false, zeroY = false, zeroZ = false;
@@ -25,12 +28,21 @@ struct Settings {
   bool ignoreFlags = false;
   int32_t maxBones = 8;
   float weightThreshold = 0.01f;
-  bool fpsGiven = false;
-  float fps = 0.0f;
+  std::optional<float> fps;  // given with -fps
   double scale = 1.0;
   Vec3 offset;
   TextString originName = "origin";
   std::string destDir;
+  // The material names of the -ignore file; both models skip them.
+  Container<TextString> ignoreNames;
+
+  // The paths of the run, as texts: messages and the files' name fields show
+  // them unchanged; FileSystemPath turns them into what the file system
+  // takes.
+  std::string source;
+  std::string destination;
+  std::string surfaceFile;  // empty without -uv / -uvb
+  std::string bonesFile;    // empty without -bones / -uvb
 };
 
 extern Settings gSettings;

@@ -3,26 +3,23 @@
 // wrong is a finding.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "compiler/console.h"
-#include "compiler/settings.h"
 #include "compiler/model/skeletal_model.h"
 #include "compiler/read/skeleton_reader.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SilenceStandardOutput();
-  gSettings = Settings{};
   // The first byte, when it is a digit, asks for frame subsampling.
-  if (size > 0 && data[0] >= '1' && data[0] <= '9') {
-    gSettings.fpsGiven = true;
-    gSettings.fps = static_cast<float>(data[0] - '0');
-  }
+  std::optional<float> fps;
+  if (size > 0 && data[0] >= '1' && data[0] <= '9') fps = static_cast<float>(data[0] - '0');
   std::string path = ScratchDir() + "/body.skl";
   WriteBytes(path, data, size);
   SkeletalModel model;
   try {
-    LoadSkeleton(model, path);
+    LoadSkeleton(model, path, fps);
   } catch (const FatalError&) {
   }
   return 0;

@@ -19,7 +19,7 @@ class BaseFrameWriterTest : public CompilerTest {
  protected:
   BaseFrameFile WriteAndRead(SkeletalModel& model) {
     std::string path = Dir() + "/model.skb";
-    WriteBaseFrame(model, path);
+    WriteBaseFrame(model, path, "origin");
     BaseFrameFile file;
     EXPECT_EQ(ReadBaseFrameFile(path, file), "");
     return file;
@@ -27,7 +27,6 @@ class BaseFrameWriterTest : public CompilerTest {
 };
 
 TEST_F(BaseFrameWriterTest, WritesBonesAndSelectedSurfaces) {
-  gSettings.originName = "origin";
   SkeletalModel model = MakeModel(3, 1);
   model.bones[1].flags = TorsoBoneFlag;
   model.bones[1].torsoWeight = 0.74f;  // never stored
@@ -46,7 +45,7 @@ TEST_F(BaseFrameWriterTest, WritesBonesAndSelectedSurfaces) {
   int head = AddTriangleSurface(model, "head", 1);  // identity map, as with -nolod
 
   std::string path = Dir() + "/model.skb";
-  gSettings.verbose = 1;
+  VerboseOutput verbose(true);
   BaseFrameFile file;
   std::string printed = CaptureOutput([&] { file = WriteAndRead(model); });
   EXPECT_EQ(printed, "Saving baseframe to " + path + "\n   5 surfaces\n   3 bones\n  12 verts\nfile size: " +
@@ -108,7 +107,7 @@ TEST_F(BaseFrameWriterTest, Limits) {
     std::string path = Dir() + "/limits.skb";
     std::filesystem::remove(path);
     if (*c.fatal) {
-      EXPECT_EQ(FatalMessage([&] { WriteBaseFrame(model, path); }), c.fatal) << c.what;
+      EXPECT_EQ(FatalMessage([&] { WriteBaseFrame(model, path, "origin"); }), c.fatal) << c.what;
       EXPECT_FALSE(std::filesystem::exists(path)) << c.what;
     } else {
       BaseFrameFile file = WriteAndRead(model);
@@ -122,7 +121,7 @@ TEST_F(BaseFrameWriterTest, SixtyFiveSurfacesStopBeforeAnyOutput) {
   SkeletalModel model = MakeModel(1, 1);
   for (int s = 0; s < 65; ++s) AddSurface(model, "empty", s);
   std::string printed = CaptureOutput([&] {
-    EXPECT_EQ(FatalMessage([&] { WriteBaseFrame(model, Dir() + "/x.skb"); }), "too many surfaces\n");
+    EXPECT_EQ(FatalMessage([&] { WriteBaseFrame(model, Dir() + "/x.skb", "origin"); }), "too many surfaces\n");
   });
   EXPECT_EQ(printed, "");
 }

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "compiler/console.h"
 #include "compiler/model/pose.h"
-#include "compiler/settings.h"
 #include "tests/model_builder.h"
 #include "tests/test_support.h"
 
@@ -19,7 +19,7 @@ void SetParents(SkeletalModel& model, std::initializer_list<int> parents) {
 }
 
 TEST_F(BonePruningTest, RemovesUnusedBonesAndRenumbersEveryReference) {
-  gSettings.verbose = 1;
+  VerboseOutput verbose(true);
   SkeletalModel model = MakeModel(4, 2);
   SetParents(model, {-1, 0, 0, 2});
   model.bones[3].flags = LegBoneFlag;
@@ -37,7 +37,7 @@ TEST_F(BonePruningTest, RemovesUnusedBonesAndRenumbersEveryReference) {
   model.tags[1].parentBone = -1;
   model.numTags = 2;
 
-  std::string out = CaptureOutput([&] { PruneBones(model); });
+  std::string out = CaptureOutput([&] { PruneBones(model, "origin", false); });
 
   EXPECT_EQ(out, "Bone #1 (bone1) unused.\nremoved 1 bones, 3 remain\n");
   ASSERT_EQ(model.numBones, 3);
@@ -79,9 +79,6 @@ TEST_F(BonePruningTest, TagAndOriginNamesKeepBonesUnlessFlagsAreIgnored) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.name << (c.ignoreFlags ? " -ignoreflags" : ""));
-    gSettings = Settings{};
-    gSettings.ignoreFlags = c.ignoreFlags;
-    gSettings.originName = c.origin;
     SkeletalModel model = MakeModel(4, 1);
     SetParents(model, {-1, 0, 1, 0});
     CopyName(model.bones[2].name, c.name);
@@ -89,7 +86,7 @@ TEST_F(BonePruningTest, TagAndOriginNamesKeepBonesUnlessFlagsAreIgnored) {
     int s = AddSurface(model, "skin", 0);
     AddSurfaceTriangle(model, s, 0, 0, 0);
 
-    PruneBones(model);
+    PruneBones(model, c.origin, c.ignoreFlags);
 
     ASSERT_EQ(model.numBones, c.remain);
     EXPECT_STREQ(model.bones[c.remain - 1].name, "bone3");
@@ -123,7 +120,7 @@ TEST_F(BonePruningTest, BrokenHierarchiesOfKeptBonesAreFatal) {
     AddVertex(model, {}, c.usedBone);
     int s = AddSurface(model, "skin", 0);
     AddSurfaceTriangle(model, s, 0, 0, 0);
-    EXPECT_EQ(FatalMessage([&] { PruneBones(model); }), c.message);
+    EXPECT_EQ(FatalMessage([&] { PruneBones(model, "origin", false); }), c.message);
   }
 }
 
@@ -134,7 +131,7 @@ TEST_F(BonePruningTest, UnkeptSelfParentedOrLoopingBonesAreRemoved) {
   int s = AddSurface(model, "skin", 0);
   AddSurfaceTriangle(model, s, 0, 0, 0);
 
-  PruneBones(model);
+  PruneBones(model, "origin", false);
 
   EXPECT_EQ(model.numBones, 1);
 }
@@ -146,7 +143,7 @@ TEST_F(BonePruningTest, NothingKeptLeavesNoDanglingWeights) {
   AddVertex(model, {1, 2, 3}, 1);
   AddSurface(model, "empty", 0);
 
-  PruneBones(model);
+  PruneBones(model, "origin", false);
 
   EXPECT_EQ(model.numBones, 0);
   EXPECT_EQ(model.vertices[0].numWeights, 0);

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "compiler/console.h"
 #include "compiler/lod/cost_heap.h"
 #include "compiler/settings.h"
 #include "tests/collapse_meshes.h"
@@ -307,16 +308,18 @@ TEST_F(CollapseMap, SurfacesAreRewritten) {
 }
 
 TEST_F(CollapseMap, VerboseReportOnlyWhenAsked) {
-  gSettings.verbose = true;
-  SkeletalModel model = SurfaceModel();
-  EXPECT_EQ(CaptureOutput([&] { BuildCollapseMaps(model, 0, false); }), "");
-  model = SurfaceModel();
-  std::string out = CaptureOutput([&] { BuildCollapseMaps(model, 0, true); });
-  EXPECT_EQ(out, "tri: collapse map, 3 verts, 3 min res\n"
-                 "empty: collapse map, 0 verts, 0 min res\n"
-                 "grid: collapse map, 16 verts, " +
-                     std::to_string(model.surfaces[2].minLodVertices) + " min res\n");
-  gSettings.verbose = false;
+  SkeletalModel model;
+  {
+    VerboseOutput verbose(true);
+    model = SurfaceModel();
+    EXPECT_EQ(CaptureOutput([&] { BuildCollapseMaps(model, 0, false); }), "");
+    model = SurfaceModel();
+    std::string out = CaptureOutput([&] { BuildCollapseMaps(model, 0, true); });
+    EXPECT_EQ(out, "tri: collapse map, 3 verts, 3 min res\n"
+                   "empty: collapse map, 0 verts, 0 min res\n"
+                   "grid: collapse map, 16 verts, " +
+                       std::to_string(model.surfaces[2].minLodVertices) + " min res\n");
+  }
   model = SurfaceModel();
   EXPECT_EQ(CaptureOutput([&] { BuildCollapseMaps(model, 0, true); }), "");
 }

@@ -1,39 +1,17 @@
-// Option lookup, path helpers and comparisons.
+// Path helpers and comparisons.
 #include "compiler/console.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "compiler/paths.h"
 #include "tests/test_support.h"
 
 namespace {
 
-class Console : public CompilerTest {
- protected:
-  void Arguments(std::vector<std::string> args) {
-    args_ = std::move(args);
-    pointers_.clear();
-    for (std::string& a : args_) pointers_.push_back(a.data());
-    SetArguments(static_cast<int>(pointers_.size()), pointers_.data());
-  }
-
- private:
-  std::vector<std::string> args_;
-  std::vector<char*> pointers_;
-};
-
-TEST_F(Console, FindOptionMatchesWholeArgumentsWithoutCase) {
-  Arguments({"corvask", "-md4", "hero", "-MD4", "-md4x", "-scale"});
-  EXPECT_EQ(FindOption("-md4"), 1);  // the model name's position counts too
-  EXPECT_EQ(FindOption("-SCALE"), 5);
-  EXPECT_EQ(FindOption("-md4x"), 4);
-  EXPECT_EQ(FindOption("-md"), 0);
-  EXPECT_EQ(FindOption("corvask"), 0);  // the program name is never examined
-}
+class Console : public CompilerTest {};
 
 TEST_F(Console, StripExtension) {
   struct Case {

@@ -8,7 +8,6 @@
 #include <random>
 
 #include "compiler/model/pose.h"
-#include "compiler/settings.h"
 #include "tests/model_builder.h"
 #include "tests/test_support.h"
 
@@ -38,7 +37,7 @@ TEST_F(FrameBoundsTest, BoxAndRadiusPerFrame) {
     AddVertex(model, {50, 50, 50});  // in no surface
     AddSurfaceTriangle(model, AddSurface(model, "skin", 0), 0, 1, 2);
 
-    ComputeFrameBounds(model);
+    ComputeFrameBounds(model, "origin");
 
     EXPECT_EQ(model.frames[0].boundsMin, c.mins);
     EXPECT_EQ(model.frames[0].boundsMax, c.maxs);
@@ -63,8 +62,6 @@ TEST_F(FrameBoundsTest, MarkersAndBodyHeadSurfacesAreLeftOut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.surface << " body " << c.bodyModel);
-    gSettings = Settings{};
-    gSettings.originName = c.origin;
     SkeletalModel model = MakeModel(1, 1);
     model.isBodyModel = c.bodyModel;
     AddVertex(model, {1, 0, 0});
@@ -72,7 +69,7 @@ TEST_F(FrameBoundsTest, MarkersAndBodyHeadSurfacesAreLeftOut) {
     AddVertex(model, {0, 0, 3});
     AddSurfaceTriangle(model, AddSurface(model, c.surface, 0), 0, 1, 2);
 
-    ComputeFrameBounds(model);
+    ComputeFrameBounds(model, c.origin);
 
     const Frame& frame = model.frames[0];
     if (c.counted) {
@@ -110,7 +107,7 @@ TEST_F(FrameBoundsTest, SameBoxAsSkinningOneVertexAtATime) {
   int surface = AddSurface(model, "skin", 0);
   for (int v = 0; v + 2 < 300; v += 3) AddSurfaceTriangle(model, surface, v, v + 1, v + 2);
 
-  ComputeFrameBounds(model);
+  ComputeFrameBounds(model, "origin");
 
   FramePose pose;
   for (int f = 0; f < model.numFrames; ++f) {

@@ -17,8 +17,8 @@ namespace {
 
 class Md4WriterTest : public CompilerTest {
  protected:
-  Md4File WriteAndRead(SkeletalModel& model, const std::string& path) {
-    WriteMd4(model, path);
+  Md4File WriteAndRead(SkeletalModel& model, const std::string& path, bool loop = false) {
+    WriteMd4(model, path, loop);
     Md4File file;
     EXPECT_EQ(ReadMd4File(FileSystemPath(path), file), "");
     return file;
@@ -42,7 +42,7 @@ TEST_F(Md4WriterTest, WritesFramesAndSurfaces) {
   AddTriangleSurface(model, "origin", 0, 0, 0);
 
   std::string path = Dir() + "/model.md4";
-  gSettings.verbose = 1;
+  VerboseOutput verbose(true);
   Md4File file;
   std::string printed = CaptureOutput([&] { file = WriteAndRead(model, path); });
   // The verbose surface count is the model's, empty surfaces included.
@@ -104,10 +104,9 @@ TEST_F(Md4WriterTest, FrameNameIsTheFirstSixteenBytesOfTheName) {
 }
 
 TEST_F(Md4WriterTest, LoopLeavesOutTheLastFrame) {
-  gSettings.loop = true;
   SkeletalModel model = MakeModel(1, 10);
   AddTriangleSurface(model, "body", 0, 0, 0);
-  EXPECT_EQ(WriteAndRead(model).numFrames, 9);
+  EXPECT_EQ(WriteAndRead(model, Dir() + "/model.md4", true).numFrames, 9);
 }
 
 TEST_F(Md4WriterTest, SurfaceLimits) {
@@ -132,7 +131,7 @@ TEST_F(Md4WriterTest, SurfaceLimits) {
   EXPECT_EQ(file.lods[0].surfaces[0].boneRefs.size(), 130u);
 
   AddTriangleSurface(model, "one too many", 0, 0, 0);
-  EXPECT_EQ(FatalMessage([&] { WriteMd4(model, Dir() + "/many.md4"); }), "too many surfaces\n");
+  EXPECT_EQ(FatalMessage([&] { WriteMd4(model, Dir() + "/many.md4", false); }), "too many surfaces\n");
   EXPECT_FALSE(std::filesystem::exists(Dir() + "/many.md4"));
 }
 

@@ -22,8 +22,8 @@ namespace {
 
 class MdsWriterTest : public CompilerTest {
  protected:
-  MdsFile WriteAndRead(SkeletalModel& model, const std::string& path) {
-    WriteMds(model, path);
+  MdsFile WriteAndRead(SkeletalModel& model, const std::string& path, bool loop = false) {
+    WriteMds(model, path, loop);
     MdsFile file;
     EXPECT_EQ(ReadMdsFile(FileSystemPath(path), file), "");
     return file;
@@ -67,7 +67,7 @@ TEST_F(MdsWriterTest, WritesEveryFieldOfASmallModel) {
   std::string path = Dir() + "/model.mds";
   std::string printed;
   MdsFile file;
-  gSettings.verbose = 1;
+  VerboseOutput verbose(true);
   printed = CaptureOutput([&] { file = WriteAndRead(model, path); });
   EXPECT_EQ(printed, "Saving Vorthal Skeletal Model (MDS) to " + path + "\n   1 surfaces\n   3 bones\n   3 verts\n" +
                          "file size: " + std::to_string(file.endOffset) + "\n---------------------\n");
@@ -133,11 +133,10 @@ TEST_F(MdsWriterTest, LoopLeavesOutTheLastOfSeveralFrames) {
     int written;
   } cases[] = {{10, true, 9}, {1, true, 1}, {10, false, 10}};
   for (const Case& c : cases) {
-    gSettings.loop = c.loop;
     SkeletalModel model = MakeModel(2, c.frames);
     for (int f = 0; f < c.frames; ++f) model.frames[f].boneTransforms[1].origin = {0, 0, 1 + float(f)};
     AddTriangleSurface(model, "body", 0, 1, 1);
-    MdsFile file = WriteAndRead(model);
+    MdsFile file = WriteAndRead(model, Dir() + "/model.mds", c.loop);
     EXPECT_EQ(file.numFrames, c.written);
     // The bone table carries the distances of the last written frame.
     EXPECT_EQ(file.bones[1].parentDistance, float(c.written));
@@ -197,11 +196,12 @@ TEST_F(MdsWriterTest, BadBoneReferencesStopTheBuild) {
   loop.bones[1].parentIndex = 2;
   loop.bones[2].parentIndex = 1;
   AddTriangleSurface(loop, "body", 2, 2, 2);
-  EXPECT_EQ(FatalMessage([&] { WriteMds(loop, Dir() + "/loop.mds"); }), "Bone 1 (bone1) is in a parent loop\n");
+  EXPECT_EQ(FatalMessage([&] { WriteMds(loop, Dir() + "/loop.mds", false); }), "Bone 1 (bone1) is in a parent loop\n");
 
   SkeletalModel stray = MakeModel(2, 1);
   AddTriangleSurface(stray, "body", 0, 5, 0);
-  EXPECT_EQ(FatalMessage([&] { WriteMds(stray, Dir() + "/stray.mds"); }), "bone index 5 out of range (2 bones)\n");
+  EXPECT_EQ(FatalMessage([&] { WriteMds(stray, Dir() + "/stray.mds", false); }),
+            "bone index 5 out of range (2 bones)\n");
 }
 
 TEST_F(MdsWriterTest, EncodesOrientationAndParentDirection) {
@@ -316,7 +316,7 @@ TEST_F(MdsWriterTest, StopsAtTheThirtyThirdWrittenSurface) {
     }
     std::string path = Dir() + "/many.mds";
     if (c.fails) {
-      EXPECT_EQ(FatalMessage([&] { WriteMds(model, path); }), "too many surfaces\n") << c.extraName;
+      EXPECT_EQ(FatalMessage([&] { WriteMds(model, path, false); }), "too many surfaces\n") << c.extraName;
     } else {
       EXPECT_EQ(WriteAndRead(model, path).numSurfaces, 32);
     }
@@ -344,7 +344,8 @@ TEST_F(MdsWriterTest, TagTorsoWeightAndBoneLookup) {
   EXPECT_EQ(file.tags[1].boneIndex, 2);
 
   CopyName(model.tags[1].name, "TAG_ROOT");  // the lookup is exact-case
-  EXPECT_EQ(FatalMessage([&] { WriteMds(model, Dir() + "/bad.mds"); }), "couldn't find tag \"TAG_ROOT\" in bones\n");
+  EXPECT_EQ(FatalMessage([&] { WriteMds(model, Dir() + "/bad.mds", false); }),
+            "couldn't find tag \"TAG_ROOT\" in bones\n");
 }
 
 TEST_F(MdsWriterTest, FailedWriteKeepsTheEarlierFile) {
@@ -354,7 +355,7 @@ TEST_F(MdsWriterTest, FailedWriteKeepsTheEarlierFile) {
   model.tags.resize(1);
   model.numTags = 1;
   CopyName(model.tags[0].name, "tag_missing");
-  FatalMessage([&] { WriteMds(model, path); });
+  FatalMessage([&] { WriteMds(model, path, false); });
   EXPECT_EQ(ReadWholeFile(path), "earlier build");
   int entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(Dir() + "/out")) {
@@ -374,7 +375,7 @@ TEST_F(MdsWriterTest, OpenFailureNamesTheDestination) {
   SkeletalModel model = MakeModel(1, 1);
   AddTriangleSurface(model, "body", 0, 0, 0);
   std::string path = Dir() + "/" + std::string(246, 'h') + ".mds";
-  std::string message = FatalMessage([&] { WriteMds(model, path); });
+  std::string message = FatalMessage([&] { WriteMds(model, path, false); });
   EXPECT_EQ(message, "Error opening " + path + ": " + std::strerror(ENAMETOOLONG));
   EXPECT_TRUE(std::filesystem::is_empty(Dir()));
 }

@@ -52,7 +52,7 @@ int32_t GetInt(const std::string& bytes, size_t at) {
 }
 
 TEST_F(ModelFilesTest, ReportsDamageToAnMdsFile) {
-  const std::string good = Written(WriteMds);
+  const std::string good = Written([](SkeletalModel& m, const std::string& path) { WriteMds(m, path, false); });
   MdsFile file;
   ASSERT_EQ(ParseMds(good, file), "");
   ASSERT_EQ(file.surfaces.size(), 1u);
@@ -84,13 +84,13 @@ TEST_F(ModelFilesTest, ReportsDamageToAnMdsFile) {
 }
 
 TEST_F(ModelFilesTest, ReportsDamageToMd4AndBaseFrameFiles) {
-  std::string md4 = Written(WriteMd4);
+  std::string md4 = Written([](SkeletalModel& m, const std::string& path) { WriteMd4(m, path, false); });
   Md4File md4File;
   ASSERT_EQ(ParseMd4(md4, md4File), "");
   md4[96 + 40] = 'X';  // the first frame's frameName
   EXPECT_NE(ParseMd4(md4, md4File).find("frameName"), std::string::npos);
 
-  std::string skb = Written(WriteBaseFrame);
+  std::string skb = Written([](SkeletalModel& m, const std::string& path) { WriteBaseFrame(m, path, "origin"); });
   BaseFrameFile skbFile;
   ASSERT_EQ(ParseBaseFrame(skb, skbFile), "");
   PutInt(skb, 92 + 8, 7);  // the first bone's reserved word

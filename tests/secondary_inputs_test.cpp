@@ -15,8 +15,8 @@ class SecondaryInputsTest : public CompilerTest {};
 TEST_F(SecondaryInputsTest, IgnoreFileListsEveryToken) {
   std::string path = WriteFile("ignore.txt", "skin_b, \"eye lash\"\n; a comment line\n// another\nskin_b\n");
   SkeletalModel model;
-  std::string output = CaptureOutput([&] { ReadIgnoreFile(model, path); });
-  EXPECT_EQ(output, " reading ignore file " + path + ".\n");
+  std::string output = CaptureOutput([&] { model.ignoreList = ReadIgnoreFile(path); });
+  EXPECT_EQ(output, "");
   ASSERT_EQ(model.ignoreList.Count(), 3);
   EXPECT_STREQ(model.ignoreList.ObjectAt(1).Text(), "skin_b");
   EXPECT_STREQ(model.ignoreList.ObjectAt(2).Text(), "eye lash");
@@ -25,15 +25,11 @@ TEST_F(SecondaryInputsTest, IgnoreFileListsEveryToken) {
   EXPECT_TRUE(IsIgnored(model, "Skin_B"));
   EXPECT_FALSE(IsIgnored(model, "eye"));
 
-  SkeletalModel empty;
   path = WriteFile("empty.txt", "  ; nothing here\n\n");
-  EXPECT_EQ(CaptureOutput([&] { ReadIgnoreFile(empty, path); }), " reading ignore file " + path + ".\n");
-  EXPECT_EQ(empty.ignoreList.Count(), 0);
+  EXPECT_EQ(ReadIgnoreFile(path).Count(), 0);
 
   path = WriteFile("comma.txt", "skin_b,");
-  std::string message;
-  CaptureOutput([&] { message = FatalMessage([&] { ReadIgnoreFile(empty, path); }); });
-  EXPECT_EQ(message, path + "(1): End of token file reached prematurely\n");
+  EXPECT_EQ(FatalMessage([&] { ReadIgnoreFile(path); }), path + "(1): End of token file reached prematurely\n");
 }
 
 // A model with three bones, two vertices and one triangle on material 1.

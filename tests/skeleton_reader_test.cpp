@@ -3,6 +3,7 @@
 #include "compiler/read/skeleton_reader.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,17 +63,18 @@ std::string ChainOfBones(int numBones) {
 
 class SkeletonReaderTest : public CompilerTest {
  protected:
-  SkeletalModel Load(const SkeletonText& skeleton, const std::string& name = "hero.skl") {
+  SkeletalModel Load(const SkeletonText& skeleton, const std::string& name = "hero.skl",
+                     std::optional<float> fps = std::nullopt) {
     path_ = WriteFile(name, skeleton.Text());
     SkeletalModel model;
-    LoadSkeleton(model, path_);
+    LoadSkeleton(model, path_, fps);
     return model;
   }
 
-  std::string LoadFailure(const SkeletonText& skeleton) {
+  std::string LoadFailure(const SkeletonText& skeleton, std::optional<float> fps = std::nullopt) {
     path_ = WriteFile("hero.skl", skeleton.Text());
     SkeletalModel model;
-    return FatalMessage([&] { LoadSkeleton(model, path_); });
+    return FatalMessage([&] { LoadSkeleton(model, path_, fps); });
   }
 
   std::string path_;
@@ -159,7 +161,7 @@ TEST_F(SkeletonReaderTest, DropsIgnoredMaterialsInAnyLetterCase) {
   SkeletalModel model;
   model.ignoreList.Append("skin_b");
   path_ = WriteFile("hero.skl", skeleton.Text());
-  LoadSkeleton(model, path_);
+  LoadSkeleton(model, path_, std::nullopt);
   ASSERT_EQ(model.numSurfaces, 2);
   ASSERT_EQ(model.surfaces.size(), 2u);
   EXPECT_STREQ(model.surfaces[0].name, "skin_a");
@@ -189,13 +191,11 @@ TEST_F(SkeletonReaderTest, SubsamplesFramesWithFps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate + " " + std::to_string(c.numFrames) + " " + std::to_string(c.fps));
-    gSettings.fpsGiven = c.fpsGiven;
-    gSettings.fps = c.fps;
     SkeletonText skeleton;
     skeleton.frameRate = c.rate;
     skeleton.numFrames = c.numFrames;
     skeleton.frameNumbers = c.frameNumbers;
-    SkeletalModel model = Load(skeleton);
+    SkeletalModel model = Load(skeleton, "hero.skl", c.fpsGiven ? std::optional<float>(c.fps) : std::nullopt);
     EXPECT_FLOAT_EQ(model.frameRate, c.expectedRate);
     ASSERT_EQ(model.numFrames, static_cast<int>(c.keptFileFrames.size()));
     ASSERT_EQ(model.frames.size(), c.keptFileFrames.size());
@@ -208,19 +208,16 @@ TEST_F(SkeletonReaderTest, SubsamplesFramesWithFps) {
 // With -fps at least one frame is kept, even from a file that declares none:
 // its FRAME is read, and a file without one fails there.
 TEST_F(SkeletonReaderTest, FpsKeepsAtLeastOneFrame) {
-  gSettings.fpsGiven = true;
-  gSettings.fps = 10;
   SkeletonText skeleton;
   skeleton.declaredFrames = 0;
   skeleton.numFrames = 1;
-  SkeletalModel model = Load(skeleton);
+  SkeletalModel model = Load(skeleton, "hero.skl", 10.0f);
   EXPECT_EQ(model.numFrames, 1);
   EXPECT_EQ(model.frames.size(), 1u);
 
   skeleton.numFrames = 0;
-  EXPECT_EQ(LoadFailure(skeleton), path_ + "(28): Expecting 'FRAME'\n");
+  EXPECT_EQ(LoadFailure(skeleton, 10.0f), path_ + "(28): Expecting 'FRAME'\n");
 
-  gSettings.fpsGiven = false;
   model = Load(skeleton);
   EXPECT_EQ(model.numFrames, 0);
 }
@@ -248,7 +245,7 @@ TEST_F(SkeletonReaderTest, ReloadingLeavesOnlyTheIgnoreList) {
   big.numBones = 5;
   big.numFrames = 4;
   path_ = WriteFile("big.skl", big.Text());
-  LoadSkeleton(model, path_);
+  LoadSkeleton(model, path_, std::nullopt);
   model.lodFrame = 3;
   model.numTags = 1;
   model.tags.resize(1);
@@ -261,7 +258,7 @@ TEST_F(SkeletonReaderTest, ReloadingLeavesOnlyTheIgnoreList) {
   small.faces = "NUMFACES 0\n";
   small.numFrames = 1;
   path_ = WriteFile("small.skl", small.Text());
-  LoadSkeleton(model, path_);
+  LoadSkeleton(model, path_, std::nullopt);
   EXPECT_EQ(model.numBones, 1);
   EXPECT_EQ(model.bones.size(), 1u);
   EXPECT_EQ(model.numSurfaces + model.numVertices + model.numTriangles + model.numTags + model.lodFrame, 0);
@@ -346,7 +343,7 @@ TEST_F(SkeletonReaderTest, DamagedFilesFailCleanly) {
   for (size_t length = 0; length < end + 3; ++length) {
     std::string path = WriteFile("cut.skl", text.substr(0, length));
     SkeletalModel model;
-    EXPECT_THROW(LoadSkeleton(model, path), FatalError) << length;
+    EXPECT_THROW(LoadSkeleton(model, path, std::nullopt), FatalError) << length;
   }
   // Bytes flipped to arbitrary values anywhere in the file.
   uint32_t seed = 12345;
@@ -359,7 +356,7 @@ TEST_F(SkeletonReaderTest, DamagedFilesFailCleanly) {
     std::string path = WriteFile("damaged.skl", damaged);
     SkeletalModel model;
     try {
-      LoadSkeleton(model, path);
+      LoadSkeleton(model, path, std::nullopt);
       EXPECT_EQ(model.vertices.size(), static_cast<size_t>(model.numVertices));
       EXPECT_EQ(model.frames.size(), static_cast<size_t>(model.numFrames));
     } catch (const FatalError&) {

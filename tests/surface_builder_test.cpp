@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "compiler/console.h"
 #include "compiler/settings.h"
 #include "tests/model_builder.h"
 #include "tests/test_support.h"
@@ -113,7 +114,7 @@ TEST_F(SurfaceBuilderTest, ListingNamesSurfacesWithTriangles) {
   SkeletalModel model = Quad();
   BuildSurfaces(model);
   EXPECT_EQ(CaptureOutput([&] { ListSurfaces(model); }), "");
-  gSettings.verbose = 1;
+  VerboseOutput verbose(true);
   EXPECT_EQ(CaptureOutput([&] { ListSurfaces(model); }), "skin(0):\ncloth(1):\n");
 }
 

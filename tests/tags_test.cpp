@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "compiler/console.h"
 #include "compiler/stages/bone_pruning.h"
-#include "compiler/settings.h"
 #include "tests/model_builder.h"
 #include "tests/test_support.h"
 
@@ -43,7 +43,7 @@ TEST_F(TagsTest, TagBonesFormTheTagList) {
   model.bones[6].parentIndex = 5;
   CopyName(model.bones[4].name, "tagless");
 
-  BuildTags(model);
+  BuildTags(model, "origin");
 
   ASSERT_EQ(model.numTags, 2);
   ASSERT_EQ(model.tags.size(), 2u);
@@ -54,10 +54,10 @@ TEST_F(TagsTest, TagBonesFormTheTagList) {
 }
 
 TEST_F(TagsTest, MarkerCreatesATagBoneThatFollowsEveryFrame) {
-  gSettings.verbose = 1;
+  VerboseOutput verbose(true);
   SkeletalModel model = MarkerModel(2, 3, "tag_weapon");
 
-  std::string out = CaptureOutput([&] { BuildTags(model); });
+  std::string out = CaptureOutput([&] { BuildTags(model, "origin"); });
 
   EXPECT_EQ(out, "Created new bone tag_weapon.  Total bones 3.\n");
   ASSERT_EQ(model.numBones, 3);
@@ -92,7 +92,7 @@ TEST_F(TagsTest, MarkersSeeTheFrameAsItWasBeforeAnyTagWasPlaced) {
   AddVertex(model, {5, 1, 0}, 2);
   AddSurfaceTriangle(model, AddSurface(model, "tag_b", 1), 3, 4, 5);
 
-  BuildTags(model);
+  BuildTags(model, "origin");
 
   ASSERT_EQ(model.numBones, 4);
   EXPECT_STREQ(model.bones[3].name, "tag_b");
@@ -135,7 +135,7 @@ TEST_F(TagsTest, CreatedBoneTakesTheHeaviestCornerWeight) {
       }
     }
 
-    BuildTags(model);
+    BuildTags(model, "origin");
 
     ASSERT_EQ(model.numBones, 5);
     EXPECT_EQ(model.bones[4].parentIndex, c.parent);
@@ -164,7 +164,7 @@ TEST_F(TagsTest, ExistingTagBoneParentComesFromTheFlatCornerList) {
       model.surfaces[0].vertices[v].weights[0].boneIndex = firstBones[v];
     }
 
-    BuildTags(model);
+    BuildTags(model, "origin");
 
     EXPECT_EQ(model.numBones, 8);
     EXPECT_EQ(model.bones[c.tagBone].parentIndex, c.parent);
@@ -193,7 +193,7 @@ TEST_F(TagsTest, MarkersWithTiedSidesStillGiveAFrame) {
     for (const Vec3& corner : c.corners) AddVertex(model, corner);
     AddSurfaceTriangle(model, AddSurface(model, "tag_tied", 0), 0, 1, 2);
 
-    BuildTags(model);
+    BuildTags(model, "origin");
 
     const BoneTransform& t = model.frames[0].boneTransforms[1];
     EXPECT_EQ(t.origin, c.origin);
@@ -222,10 +222,7 @@ TEST_F(TagsTest, MarkersWithoutAFrameAreFatal) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    gSettings = Settings{};
-    gSettings.originName = c.origin;
-    gSettings.verbose = 1;
-    gSettings.noOrigin = true;
+    VerboseOutput verbose(true);
     SkeletalModel model = MarkerModel(2, 2, c.surface);
     if (c.coincide) model.vertices[2].weights[0].offset = {2, 0, 0};
     if (c.noTriangles) {
@@ -233,7 +230,7 @@ TEST_F(TagsTest, MarkersWithoutAFrameAreFatal) {
       CopyName(model.surfaces[0].name, c.surface);
     }
     std::string message;
-    std::string out = CaptureOutput([&] { message = FatalMessage([&] { BuildTags(model); }); });
+    std::string out = CaptureOutput([&] { message = FatalMessage([&] { BuildTags(model, c.origin); }); });
     EXPECT_EQ(message, "Cannot create Tag \"" + std::string(c.surface) + "\"\n");
     EXPECT_NE(out.find("ComputeTagFromTri: Triangle has a zero length side, aborting\n"),
               std::string::npos);
@@ -243,7 +240,7 @@ TEST_F(TagsTest, MarkersWithoutAFrameAreFatal) {
 TEST_F(TagsTest, ValidOriginMarkerChangesNothing) {
   SkeletalModel model = MarkerModel(2, 2, "ORIGIN");
   SkeletalModel before = model;
-  BuildTags(model);
+  BuildTags(model, "origin");
   EXPECT_EQ(model.numBones, 2);
   EXPECT_EQ(model.surfaces[0].vertices[1].weights[0].offset,
             before.surfaces[0].vertices[1].weights[0].offset);
@@ -260,8 +257,8 @@ TEST_F(TagsTest, BoneAndTagListsGrowWithTheModel) {
     CopyName(model.bones[b].name, name);
   }
 
-  BuildTags(model);
-  PruneBones(model);
+  BuildTags(model, "origin");
+  PruneBones(model, "origin", false);
 
   EXPECT_EQ(model.numTags, 130);
   // Bones 0 and 1, the 130 tags and the created bone stay.

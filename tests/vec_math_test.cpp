@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compiler/console.h"
 #include "compiler/settings.h"
 #include "tests/test_support.h"
 
@@ -100,12 +101,13 @@ TEST_F(VecMath, TagFrameBreaksLengthTiesInSideOrder) {
 TEST_F(VecMath, TagFrameFailsOnCoincidentCornersAndWritesNothing) {
   BoneTransform t;
   t.origin = {9, 9, 9};
-  gSettings.verbose = 1;
   std::string out;
-  out = CaptureOutput([&] { EXPECT_FALSE(ComputeTagFromTri({1, 1, 1}, {1, 1, 1}, {0, 1, 0}, t)); });
+  {
+    VerboseOutput verbose(true);
+    out = CaptureOutput([&] { EXPECT_FALSE(ComputeTagFromTri({1, 1, 1}, {1, 1, 1}, {0, 1, 0}, t)); });
+  }
   EXPECT_EQ(out, "ComputeTagFromTri: Triangle has a zero length side, aborting\n");
   EXPECT_EQ(t.origin, (Vec3{9, 9, 9}));
-  gSettings.verbose = 0;
   out = CaptureOutput([&] { EXPECT_FALSE(ComputeTagFromTri({0, 0, 0}, {1, 0, 0}, {1, 0, 0}, t)); });
   EXPECT_EQ(out, "");
 }

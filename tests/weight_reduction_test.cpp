@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/console.h"
 #include "compiler/settings.h"
 #include "tests/model_builder.h"
 #include "tests/test_support.h"
@@ -76,7 +77,7 @@ TEST_F(WeightReductionTest, KeepsMergesDropsAndRenormalises) {
 }
 
 TEST_F(WeightReductionTest, MessagesAndStatistics) {
-  gSettings.verbose = 1;
+  VerboseOutput verbose(true);
   // Vertex 0: averaged; vertex 1: two weights of bone 0 merged; vertex 2:
   // one weight dropped.
   SkeletalModel model = OneVertex({{0, 0, {}}, {1, -1, {}}});

@@ -1,7 +1,6 @@
 // The ignore file reader, the surface grab and the bone merge.
 #include "compiler/read/secondary_inputs.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "compiler/console.h"
@@ -24,11 +23,12 @@ void CheckDistinctBoneNames(const SkeletalModel& model) {
 
 }  // namespace
 
-void ReadIgnoreFile(SkeletalModel& model, const std::string& path) {
-  std::printf(" reading ignore file %s.\n", path.c_str());
+Container<TextString> ReadIgnoreFile(const std::string& path) {
+  Container<TextString> names;
   Script script;
   script.LoadFile(path);
-  while (script.MoreTokens(true)) model.ignoreList.Append(script.ReadToken(true));
+  while (script.MoreTokens(true)) names.Append(script.ReadToken(true));
+  return names;
 }
 
 void GrabSurfaces(SkeletalModel& main, const SkeletalModel& secondary) {

@@ -6,10 +6,12 @@
 
 #include <string>
 
+#include "common/container.h"
+#include "common/text_string.h"
 #include "compiler/model/skeletal_model.h"
 
-// Appends every token of the file to the model's ignore list.
-void ReadIgnoreFile(SkeletalModel& model, const std::string& path);
+// Every token of the ignore file at path, in file order.
+Container<TextString> ReadIgnoreFile(const std::string& path);
 
 // Gives the main model the secondary model's surfaces and triangles; the
 // triangle and vertex counts of the two must agree.

@@ -9,7 +9,6 @@
 
 #include "compiler/console.h"
 #include "compiler/read/script.h"
-#include "compiler/settings.h"
 
 namespace {
 
@@ -173,7 +172,7 @@ int32_t FrameStep(float rate, float wanted) {
   return static_cast<int32_t>(step);
 }
 
-void ReadFrames(Script& script, SkeletalModel& model) {
+void ReadFrames(Script& script, SkeletalModel& model, std::optional<float> fps) {
   script.ExpectKeyword("FRAMERATE", true);
   float rate = static_cast<float>(script.ReadReal(false));
   int32_t fileFrames = ReadCount(script, "NUMFRAMES");
@@ -181,8 +180,8 @@ void ReadFrames(Script& script, SkeletalModel& model) {
   int32_t step = 1;
   int32_t kept = fileFrames;
   model.frameRate = rate;
-  if (gSettings.fpsGiven) {
-    step = FrameStep(rate, gSettings.fps);
+  if (fps.has_value()) {
+    step = FrameStep(rate, *fps);
     model.frameRate = rate / static_cast<float>(step);
     if (model.frameRate < 1.0f) model.frameRate = 1.0f;
     // At least one frame is kept, also from a file that declares none.
@@ -212,7 +211,7 @@ void ReadFrames(Script& script, SkeletalModel& model) {
 
 }  // namespace
 
-void LoadSkeleton(SkeletalModel& model, const std::string& path) {
+void LoadSkeleton(SkeletalModel& model, const std::string& path, std::optional<float> fps) {
   ClearModel(model);
   CopyName(model.name, path.c_str());
   Script script;
@@ -224,6 +223,6 @@ void LoadSkeleton(SkeletalModel& model, const std::string& path) {
   ReadBones(script, model);
   ReadVertices(script, model);
   ReadTriangles(script, model);
-  ReadFrames(script, model);
+  ReadFrames(script, model, fps);
   script.ExpectKeyword("END", true);
 }

@@ -3,13 +3,14 @@
 #ifndef COMPILER_READ_SKELETON_READER_H_
 #define COMPILER_READ_SKELETON_READER_H_
 
+#include <optional>
 #include <string>
 
 #include "compiler/model/skeletal_model.h"
 
 // Replaces the model's contents (all but its ignore list) with the file at
-// path. Frames are subsampled when gSettings.fpsGiven is set. Any malformed
-// input is fatal.
-void LoadSkeleton(SkeletalModel& model, const std::string& path);
+// path. With fps (the -fps value) the frames are subsampled towards that
+// rate. Any malformed input is fatal.
+void LoadSkeleton(SkeletalModel& model, const std::string& path, std::optional<float> fps);
 
 #endif  // COMPILER_READ_SKELETON_READER_H_

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "compiler/console.h"
-#include "compiler/settings.h"
 
 namespace {
 
@@ -50,7 +49,7 @@ void RenumberWeights(SkinVertex& vertex, const std::vector<int>& newIndex) {
 
 }  // namespace
 
-void PruneBones(SkeletalModel& model) {
+void PruneBones(SkeletalModel& model, const char* originName, bool ignoreFlags) {
   const int oldCount = model.numBones;
   std::vector<uint8_t> marks(oldCount, kUnmarked);
   std::vector<int> chain;
@@ -62,10 +61,10 @@ void PruneBones(SkeletalModel& model) {
       }
     }
   }
-  if (!gSettings.ignoreFlags) {
+  if (!ignoreFlags) {
     for (int b = 0; b < oldCount; ++b) {
       const char* name = model.bones[b].name;
-      if (CompareNoCase(name, gSettings.originName.Text()) == 0 || StartsWithNoCase(name, "tag_")) {
+      if (CompareNoCase(name, originName) == 0 || StartsWithNoCase(name, "tag_")) {
         KeepBone(model, b, marks, chain);
       }
     }

@@ -1,6 +1,6 @@
 // Bone pruning: keeps the bones that some surface vertex hangs on, their
-// ancestors, and (unless -ignoreflags) the bones named like a tag or the
-// origin; renumbers the kept bones densely in their old order and rewrites
+// ancestors, and (unless ignoreFlags, the -ignoreflags option) the bones
+// named like a tag or the origin; renumbers the kept bones densely in their old order and rewrites
 // every bone reference of the model.
 #ifndef COMPILER_STAGES_BONE_PRUNING_H_
 #define COMPILER_STAGES_BONE_PRUNING_H_
@@ -8,6 +8,7 @@
 #include "compiler/model/skeletal_model.h"
 
 // A kept bone that is its own parent, or whose parent chain loops, is fatal.
-void PruneBones(SkeletalModel& model);
+// originName is the -origin value.
+void PruneBones(SkeletalModel& model, const char* originName, bool ignoreFlags);
 
 #endif  // COMPILER_STAGES_BONE_PRUNING_H_

@@ -5,14 +5,13 @@
 
 #include "compiler/console.h"
 #include "compiler/model/skin_batches.h"
-#include "compiler/settings.h"
 
 namespace {
 
-bool CountsForBounds(const SkeletalModel& model, const Surface& surface) {
+bool CountsForBounds(const SkeletalModel& model, const Surface& surface, const char* originName) {
   if (StartsWithNoCase(surface.name, "tag_")) return false;
   if (model.isBodyModel && StartsWithNoCase(surface.name, "h_")) return false;
-  return CompareNoCase(surface.name, gSettings.originName.Text()) != 0;
+  return CompareNoCase(surface.name, originName) != 0;
 }
 
 // The greatest distance from (0, 0, 0) of the box's eight corners.
@@ -66,7 +65,7 @@ struct LaneBounds {
 
 }  // namespace
 
-void ComputeFrameBounds(SkeletalModel& model) {
+void ComputeFrameBounds(SkeletalModel& model, const char* originName) {
   // The model vertices behind the counted corners, each once. Positions are
   // never -0 (a skinned sum starts from +0) and NaN never moves a bound, so
   // the box does not depend on the order in which the vertices are visited:
@@ -74,7 +73,7 @@ void ComputeFrameBounds(SkeletalModel& model) {
   std::vector<int32_t> counted;
   std::vector<uint8_t> seen(model.numVertices, 0);
   for (const Surface& surface : model.surfaces) {
-    if (!CountsForBounds(model, surface)) continue;
+    if (!CountsForBounds(model, surface, originName)) continue;
     for (const auto& triangle : surface.triangles) {
       for (int k = 0; k < 3; ++k) {
         int source = surface.vertices[triangle[k]].sourceIndex;

@@ -7,6 +7,7 @@
 
 #include "compiler/model/skeletal_model.h"
 
-void ComputeFrameBounds(SkeletalModel& model);
+// originName is the origin marker's name (the -origin value).
+void ComputeFrameBounds(SkeletalModel& model, const char* originName);
 
 #endif  // COMPILER_STAGES_FRAME_BOUNDS_H_

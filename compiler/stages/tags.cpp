@@ -4,15 +4,12 @@
 
 #include "compiler/console.h"
 #include "compiler/model/pose.h"
-#include "compiler/settings.h"
 
 namespace {
 
 bool IsTagName(const char* name) { return StartsWithNoCase(name, "tag_"); }
 
-bool IsOriginName(const char* name) {
-  return CompareNoCase(name, gSettings.originName.Text()) == 0;
-}
+bool IsOriginName(const char* name, const char* originName) { return CompareNoCase(name, originName) == 0; }
 
 // The surface vertex at a position of the surface's corner list taken flat;
 // positions beyond the corners the surface has read as surface vertex 0.
@@ -138,7 +135,7 @@ int AddBone(SkeletalModel& model, int parent, const char* name) {
   return index;
 }
 
-void BuildTags(SkeletalModel& model) {
+void BuildTags(SkeletalModel& model, const char* originName) {
   for (int b = 0; b < model.numBones; ++b) {
     if (!IsTagName(model.bones[b].name)) continue;
     Tag tag;
@@ -151,7 +148,7 @@ void BuildTags(SkeletalModel& model) {
   // Frames are evaluated only when some surface is a marker.
   bool hasMarker = false;
   for (const Surface& surface : model.surfaces) {
-    if (IsTagName(surface.name) || IsOriginName(surface.name)) hasMarker = true;
+    if (IsTagName(surface.name) || IsOriginName(surface.name, originName)) hasMarker = true;
   }
   if (!hasMarker) return;
 
@@ -162,7 +159,7 @@ void BuildTags(SkeletalModel& model) {
   std::vector<int32_t> used;
   std::vector<uint8_t> isUsed(model.numBones, 0);
   for (const Surface& surface : model.surfaces) {
-    if (!IsTagName(surface.name) && !IsOriginName(surface.name)) continue;
+    if (!IsTagName(surface.name) && !IsOriginName(surface.name, originName)) continue;
     if (surface.numVertices == 0) continue;
     int corners[3];
     FirstTriangle(surface, corners);
@@ -184,7 +181,7 @@ void BuildTags(SkeletalModel& model) {
     for (size_t s = 0; s < model.surfaces.size(); ++s) {
       Surface& surface = model.surfaces[s];
       if (IsTagName(surface.name)) PlaceTag(model, surface, f, pose, tagBones[s]);
-      if (IsOriginName(surface.name)) CheckOrigin(model, surface, pose);
+      if (IsOriginName(surface.name, originName)) CheckOrigin(model, surface, pose);
     }
   }
 }

@@ -8,9 +8,10 @@
 
 #include "compiler/model/skeletal_model.h"
 
-// A marker triangle without a frame in some frame is fatal:
-// "Cannot create Tag \"%s\"\n". The bone and tag lists grow with the model.
-void BuildTags(SkeletalModel& model);
+// originName is the origin marker's name (the -origin value). A marker
+// triangle without a frame in some frame is fatal: "Cannot create Tag
+// \"%s\"\n". The bone and tag lists grow with the model.
+void BuildTags(SkeletalModel& model, const char* originName);
 
 // Appends a bone with the given parent and name, flags 0, placed at the
 // origin with identity axes in every frame; returns its index.

@@ -11,7 +11,6 @@
 #include "compiler/write/file_layouts.h"
 #include "compiler/write/output_file.h"
 #include "compiler/write/shared_records.h"
-#include "compiler/settings.h"
 
 namespace {
 
@@ -24,10 +23,10 @@ struct SurfaceLayout {
   SurfaceOffsets offsets;
 };
 
-bool Selected(const Surface& surface) {
+bool Selected(const Surface& surface, const char* originName) {
   if (surface.numTriangles == 0) return false;
   if (StartsWithNoCase(surface.name, "tag_")) return false;
-  return CompareNoCase(surface.name, gSettings.originName.Text()) != 0;
+  return CompareNoCase(surface.name, originName) != 0;
 }
 
 void WriteSurface(OutputFile& out, const Surface& surface, const SurfaceLayout& layout) {
@@ -54,7 +53,7 @@ void WriteSurface(OutputFile& out, const Surface& surface, const SurfaceLayout& 
 
 }  // namespace
 
-void WriteBaseFrame(SkeletalModel& model, const std::string& path) {
+void WriteBaseFrame(SkeletalModel& model, const std::string& path, const char* originName) {
   if (model.numSurfaces > kMaxModelSurfaces) Fatal("too many surfaces\n");
 
   std::printf("Saving baseframe to %s\n", path.c_str());
@@ -65,7 +64,7 @@ void WriteBaseFrame(SkeletalModel& model, const std::string& path) {
   int numWritten = 0;
   for (int s = 0; s < model.numSurfaces; ++s) {
     const Surface& surface = model.surfaces[s];
-    if (!Selected(surface)) continue;
+    if (!Selected(surface, originName)) continue;
     if (numWritten == kMaxWrittenSurfaces) Fatal("too many surfaces\n");
     if (surface.numTriangles > kMaxSurfaceTriangles) Fatal("too many faces\n");
     counts.push_back(CountSurface(surface, 0));

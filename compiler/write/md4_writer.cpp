@@ -11,7 +11,6 @@
 #include "compiler/write/file_layouts.h"
 #include "compiler/write/output_file.h"
 #include "compiler/write/shared_records.h"
-#include "compiler/settings.h"
 
 namespace {
 
@@ -76,9 +75,9 @@ void WriteSurface(OutputFile& out, const Surface& surface, const SurfaceLayout& 
 
 }  // namespace
 
-void WriteMd4(SkeletalModel& model, const std::string& path) {
+void WriteMd4(SkeletalModel& model, const std::string& path, bool loop) {
   int numFrames = model.numFrames;
-  if (gSettings.loop && numFrames > 1) numFrames = model.numFrames - 1;
+  if (loop && numFrames > 1) numFrames = model.numFrames - 1;
 
   std::printf("Saving MD4 to %s\n", path.c_str());
   CopyName(model.name, path.c_str());

@@ -14,7 +14,6 @@
 #include "compiler/console.h"
 #include "compiler/write/output_file.h"
 #include "compiler/write/shared_records.h"
-#include "compiler/settings.h"
 
 namespace {
 
@@ -192,12 +191,12 @@ float TorsoWeight(const SkeletalModel& model, int32_t bone) {
 
 }  // namespace
 
-void WriteMds(SkeletalModel& model, const std::string& path) {
+void WriteMds(SkeletalModel& model, const std::string& path, bool loop) {
   for (int b = 0; b < model.numBones; ++b) {
     if (CompareNoCase(model.bones[b].name, "Bip01 Pelvis") == 0) model.pelvisBone = b;
   }
   int numFrames = model.numFrames;
-  if (gSettings.loop && numFrames > 1) numFrames = model.numFrames - 1;
+  if (loop && numFrames > 1) numFrames = model.numFrames - 1;
 
   std::printf("Saving Vorthal Skeletal Model (MDS) to %s\n", path.c_str());
   CopyName(model.name, path.c_str());

@@ -8,9 +8,10 @@
 
 #include "compiler/model/skeletal_model.h"
 
-// Writes the model to path (the text also goes into the name field). Sets
+// Writes the model to path (the text also goes into the name field). With
+// loop (the -loop option) the last of two or more frames is left out. Sets
 // the model's name and pelvisBone and makes the pelvis a root once a
 // surface lists it.
-void WriteMds(SkeletalModel& model, const std::string& path);
+void WriteMds(SkeletalModel& model, const std::string& path, bool loop);
 
 #endif  // COMPILER_WRITE_MDS_WRITER_H_
