@@ -10,9 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
-#include <memory>
-#include <filesystem>
-#include <system_error>
 
 #include "compiler/console.h"
 
@@ -190,67 +187,45 @@ double ParseRealRange(const char* text, const char* end) {
 
 }  // namespace
 
-namespace {
-
-// Zero bytes after a loaded text: one ends every scan, eight let word reads
-// start anywhere in the text.
-constexpr size_t kPadding = 8;
-
-}  // namespace
 
 int32_t ParseInt(const char* text) { return ParseIntRange(text, text + std::strlen(text)); }
 
 double ParseReal(const char* text) { return ParseRealRange(text, text + std::strlen(text)); }
 
 void Script::LoadFile(const std::string& path) {
-  text_.reset();
+  text_ = FileText();
   fileName_ = path.c_str();
   position_ = end_ = nullptr;
   line_ = 0;
 
-  FileHandle owner(std::fopen(FileSystemPath(path).c_str(), "rb"));
+  std::string fileSystemPath = FileSystemPath(path);
+  FileHandle owner(std::fopen(fileSystemPath.c_str(), "rb"));
   FILE* file = owner.get();
   if (file == nullptr) Fatal("Script::LoadFile :: Couldn't load %s\n", path.c_str());
-  // Read what a regular file's size promises in one go, straight into a
-  // buffer that is not cleared first, then anything beyond it. Other files
-  // (a directory reports an absurd size) are read in chunks.
-  std::error_code error;
-  uintmax_t promised = std::filesystem::file_size(FileSystemPath(path), error);
-  size_t capacity = error || promised > (size_t{1} << 40) ? 0 : static_cast<size_t>(promised);
-  std::unique_ptr<char[]> text(new char[capacity + kPadding]);
-  size_t size = std::fread(text.get(), 1, capacity, file);
-  char chunk[65536];
-  for (size_t count; (count = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
-    if (size + count > capacity) {
-      size_t grown = std::max(2 * capacity, size + count);
-      std::unique_ptr<char[]> larger(new char[grown + kPadding]);
-      std::memcpy(larger.get(), text.get(), size);
-      text = std::move(larger);
-      capacity = grown;
-    }
-    std::memcpy(text.get() + size, chunk, count);
-    size += count;
-  }
-  bool failed = std::ferror(file) != 0;
+  FileText text;
+  bool loaded = text.Load(file, fileSystemPath);
   owner.reset();
-  if (failed) Fatal("Script::LoadFile :: Couldn't load %s\n", path.c_str());
+  if (!loaded) Fatal("Script::LoadFile :: Couldn't load %s\n", path.c_str());
 
   // Text-mode reading: each carriage return + line feed becomes a line feed.
-  char* out = size == 0 ? nullptr : static_cast<char*>(std::memchr(text.get(), '\r', size));
-  if (out != nullptr) {
+  size_t size = text.Size();
+  const char* first = size == 0 ? nullptr : static_cast<const char*>(std::memchr(text.Bytes(), '\r', size));
+  if (first != nullptr) {
+    char* bytes = text.WritableBytes();
+    if (bytes == nullptr) Fatal("Script::LoadFile :: Couldn't load %s\n", path.c_str());
+    char* out = bytes + (first - text.Bytes());
     const char* in = out;
-    const char* last = text.get() + size;
+    const char* last = bytes + size;
     for (; in < last; ++in) {
       if (*in == '\r' && in + 1 < last && in[1] == '\n') continue;
       *out++ = *in;
     }
-    size = static_cast<size_t>(out - text.get());
+    text.Shrink(static_cast<size_t>(out - bytes));
   }
-  std::memset(text.get() + size, 0, kPadding);
 
   text_ = std::move(text);
-  position_ = text_.get();
-  end_ = position_ + size;
+  position_ = text_.Bytes();
+  end_ = position_ + text_.Size();
   line_ = 1;
 }
 

@@ -6,10 +6,10 @@
 #define COMPILER_READ_SCRIPT_H_
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "common/text_string.h"
+#include "compiler/read/file_text.h"
 #include "common/vec_math.h"
 
 class Script {
@@ -91,10 +91,10 @@ class Script {
   int32_t line_ = 0;
   char token_[TOKEN_SIZE] = {};
   int32_t tokenLength_ = 0;
-  // The file's bytes, followed by eight zero bytes that are not part of
-  // the text: scans may look at *end_ without a bounds test, and word reads
-  // may start anywhere in the text.
-  std::unique_ptr<char[]> text_;
+  // The file's bytes, followed by zero bytes that are not part of the
+  // text: scans may look at *end_ without a bounds test, and word reads may
+  // start anywhere in the text.
+  FileText text_;
 };
 
 // The C library's conversions of a number at the start of text, for use
