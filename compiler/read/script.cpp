@@ -76,36 +76,6 @@ namespace {
 // The value of a digit byte, or 10 and more for any other byte.
 inline unsigned DigitValue(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
 
-// How many of the eight bytes at p are digits before the first other byte,
-// and their value as a decimal integer, in a few word operations.
-struct DigitRun {
-  int count;
-  uint64_t value;
-};
-
-inline DigitRun EightDigits(const char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  // Little-endian loads put the first byte lowest. A byte is a digit when its
-  // high half is 3 both before and after adding 6 ("0".."9" stay below
-  // 0x40). A carry out of a byte can only come from a byte >= 0xFA, no
-  // digit, and only disturbs the bytes after it.
-  const uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u, kThrees = 0x3030303030303030u;
-  uint64_t other = ((word & kHigh) ^ kThrees) | (((word + 0x0606060606060606u) & kHigh) ^ kThrees);
-  // Bit 7 of every byte that is not a digit.
-  uint64_t flags = (((other & 0x7F7F7F7F7F7F7F7Fu) + 0x7F7F7F7F7F7F7F7Fu) | other) & 0x8080808080808080u;
-  int count = std::countr_zero(flags) / 8;  // 8 when all are digits
-  if (count == 0) return {0, 0};
-  // The digits moved up to the top bytes with zeros (leading zeros of the
-  // number) below, then combined in pairs, fours and the eight.
-  uint64_t digits = (word - kThrees) << (8 * (8 - count));
-  digits = digits * 10 + (digits >> 8);
-  digits = (((digits & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
-            (((digits >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
-           32;
-  return {count, digits};
-}
-
 // The common short decimals ("-12.345678", "3e2") in one exact step: when
 // the digits form an integer of at most 2^53 and the power of ten is at most
 // 22 either way, both are exact doubles and one multiplication or division
@@ -113,12 +83,8 @@ inline DigitRun EightDigits(const char* p) {
 // number, or nullptr for any other text, which then takes the general
 // conversion. p points after any sign; the number must end before the end
 // of the readable bytes, at a byte that cannot continue it (a separator or
-// the zero after a text), so the scan needs no bounds test. With padded,
-// eight bytes can be read from anywhere in the number, and the fraction
-// takes up to eight digits at a time.
-template <bool padded>
+// the zero after a text), so the scan needs no bounds test.
 [[gnu::always_inline]] inline const char* ExactDecimal(const char* p, double& value) {
-  static constexpr uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
   static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   uint64_t mantissa = 0;
@@ -128,16 +94,7 @@ template <bool padded>
   int fractionDigits = 0;
   if (*p == '.') {
     const char* fraction = ++p;
-    if constexpr (padded) {
-      DigitRun run = EightDigits(p);
-      mantissa = mantissa * kTens[run.count] + run.value;
-      p += run.count;
-      if (run.count == 8) {
-        for (unsigned d; (d = DigitValue(*p)) < 10; ++p) mantissa = mantissa * 10 + d;
-      }
-    } else {
-      for (unsigned d; (d = DigitValue(*p)) < 10; ++p) mantissa = mantissa * 10 + d;
-    }
+    for (unsigned d; (d = DigitValue(*p)) < 10; ++p) mantissa = mantissa * 10 + d;
     fractionDigits = static_cast<int>(p - fraction);
   }
   // No digit is no number; more than 19 may have wrapped the 64-bit integer.
@@ -177,7 +134,7 @@ double ParseRealRange(const char* text, const char* end) {
   bool hexadecimal = at(digits) == '0' && (at(digits + 1) == 'x' || at(digits + 1) == 'X');
   if (decimal && !hexadecimal) {
     double value = 0;
-    if (ExactDecimal<false>(digits, value) != nullptr) return negative ? -value : value;
+    if (ExactDecimal(digits, value) != nullptr) return negative ? -value : value;
     std::from_chars_result result = std::from_chars(digits, end, value, std::chars_format::general);
     if (result.ec == std::errc()) return negative ? -value : value;
   }
@@ -230,6 +187,9 @@ void Script::LoadFile(const std::string& path) {
 }
 
 inline bool Script::TokenEndsAt(const char* p) const {
+  // A blank, a zero inside the text or the zero after it: signed value at
+  // most 32.
+  if (static_cast<signed char>(*p) <= 32) return true;
   if (p == end_) return true;
   uint8_t kind = ClassOf(*p);
   if (kind == kBlank || kind == kComma || kind == kSemicolon) return true;
@@ -237,6 +197,8 @@ inline bool Script::TokenEndsAt(const char* p) const {
 }
 
 inline const char* Script::SkipPlainSeparators(const char* p, bool crossLines, int32_t& lines) const {
+  // The usual single space before a token.
+  if (*p == ' ' && ClassOf(p[1]) == kPlain) return p + 1;
   for (;; ++p) {
     uint8_t kind = ClassOf(*p);
     if (kind == kPlain) return p;
@@ -403,7 +365,7 @@ const char* Script::PlainTokenEnd() const {
   return TokenEndsAt(p) ? p : nullptr;
 }
 
-void Script::ExpectKeyword(const char* word, bool crossLines) {
+void Script::ExpectKeywordAnyForm(const char* word, bool crossLines) {
   size_t length = std::strlen(word);
   int32_t lines = 0;
   // The keyword alone as a plain token: nothing else to look at.
@@ -436,12 +398,16 @@ int32_t Script::ReadInt(bool crossLines) {
   // A token that is exactly a signed run of digits.
   int32_t lines = 0;
   if (const char* p = SkipPlainSeparators(position_, crossLines, lines); p != nullptr) {
-    const char* digits = p + (*p == '-' || *p == '+');
+    bool negative = *p == '-';
+    const char* digits = p + (negative || *p == '+');
     const char* q = digits;
-    while (DigitValue(*q) < 10) ++q;
+    uint64_t value = 0;
+    for (unsigned d; (d = DigitValue(*q)) < 10; ++q) value = value * 10 + d;
     if (q > digits && q - p < TOKEN_SIZE && TokenEndsAt(q)) {
       position_ = q;
       line_ += lines;
+      // Nine digits or fewer cannot leave the 32-bit range.
+      if (q - digits <= 9) return negative ? -static_cast<int32_t>(value) : static_cast<int32_t>(value);
       return ParseIntRange(p, q);
     }
   }
@@ -477,12 +443,15 @@ double Script::ReadReal(bool crossLines) {
   return ParseRealRange(token_, token_ + tokenLength_);
 }
 
-inline const char* Script::PlainReal(const char* p, bool crossLines, int32_t& lines, double& value) const {
+[[gnu::always_inline]] inline const char* Script::PlainReal(const char* p, bool crossLines, int32_t& lines,
+                                                           double& value) const {
   const char* start = SkipPlainSeparators(p, crossLines, lines);
   if (start == nullptr) return nullptr;
-  const char* numberEnd = ExactDecimal<true>(start + (*start == '-' || *start == '+'), value);
+  bool negative = *start == '-';
+  const char* numberEnd = ExactDecimal(start + (negative | (*start == '+')), value);
   if (numberEnd == nullptr || numberEnd - start >= TOKEN_SIZE || !TokenEndsAt(numberEnd)) return nullptr;
-  if (*start == '-') value = -value;
+  // The sign bit set without a branch on the sign.
+  value = std::bit_cast<double>(std::bit_cast<uint64_t>(value) | (uint64_t{negative} << 63));
   return numberEnd;
 }
 

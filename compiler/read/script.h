@@ -42,8 +42,26 @@ class Script {
   // As ReadRestOfLine, except that a rest of line that is exactly one
   // double-quoted string gives the string, escapes translated.
   const char* ReadLineText();
-  // Reads a token and fails with "Expecting '%s'" unless it equals word.
-  void ExpectKeyword(const char* word, bool crossLines);
+  // Reads a token and fails with "Expecting '%s'" unless it equals word, a
+  // token of plain bytes (no blank, comma, quote, backslash or comment).
+  // Inline so that a literal word's length and bytes are known where it is
+  // called: a short keyword after one space or line feed is matched here.
+  void ExpectKeyword(const char* word, bool crossLines) {
+    size_t length = __builtin_strlen(word);
+    const char* p = position_;
+    bool newLine = *p == '\n';
+    // Reads stay inside the text and its eight zero bytes: p is before the
+    // end, and the word and the byte after it take at most eight bytes.
+    if (length > 0 && length < 8 && (*p == ' ' || (newLine && crossLines)) &&
+        __builtin_memcmp(p + 1, word, length) == 0 && static_cast<signed char>(p[1 + length]) <= 32) {
+      // A blank (signed value at most 32) or the zero after the text ends
+      // the token.
+      position_ = p + 1 + length;
+      line_ += newLine;
+      return;
+    }
+    ExpectKeywordAnyForm(word, crossLines);
+  }
   // A token converted like the C library's decimal integer conversion
   // (leading number, the rest ignored, no number gives 0); values beyond
   // the 32-bit range are clamped.
@@ -60,6 +78,9 @@ class Script {
   int32_t Line() const { return line_; }
 
  private:
+  // ExpectKeyword for every spelling: comments, other separators, quoted or
+  // escaped tokens.
+  void ExpectKeywordAnyForm(const char* word, bool crossLines);
   // Skips blanks and commas; the end of the text is fatal.
   void SkipSeparators(bool crossLines);
   // Skips separators and comments in alternation, up to the next item.
