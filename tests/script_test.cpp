@@ -268,6 +268,9 @@ TEST_F(ScriptTest, RealsMatchTheCLibrary) {
       "12abc", "0x10",    "-0x1p-2", "inf",       "-Infinity", "nan",  "NaN(1)", "1e400", "-1e400",
       "1e-400", "4.9e-324", " 7",    "--1",       "+-1",      ".",    "-",    "0.1",    "123456.789012",
       "3.4028235677973366e38", "1.00000005960464477539", "1.5;x", "2.5//x", "3.5/2", "-0", "12345678901234567890.5",
+      // Fractions of six digits, as "%f" writes them, and their neighbours.
+      "-0.000000", "9.999999", "0.123456e3", "1.1234567", "2.12345", "7.123456x", "3.141592;c", "5.123456.7",
+      "1234567890123.999999", "12345678901234.999999",
   };
   // Many generated decimals of every shape the exporter and hand edits give.
   uint64_t seed = 42;

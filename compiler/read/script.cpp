@@ -76,6 +76,28 @@ namespace {
 // The value of a digit byte, or 10 and more for any other byte.
 inline unsigned DigitValue(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
 
+// Whether the eight bytes at p begin with exactly six digits (the seventh
+// byte is no digit); if so, sets value to their decimal value.
+inline bool SixDigits(const char* p, uint64_t& value) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  // Little-endian loads put the first byte lowest. A byte is a digit when its
+  // high half is 3 both before and after adding 6 ("0".."9" stay below
+  // 0x40): its byte of other is then zero. A carry out of a byte can only
+  // come from a byte >= 0xFA, no digit, and only disturbs the bytes after it.
+  const uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u, kThrees = 0x3030303030303030u;
+  uint64_t other = ((word & kHigh) ^ kThrees) | (((word + 0x0606060606060606u) & kHigh) ^ kThrees);
+  if ((other & 0x0000FFFFFFFFFFFFu) != 0 || (other & 0x00FF000000000000u) == 0) return false;
+  // The six digits moved up to the top bytes with two zeros (leading zeros
+  // of the number) below, then combined in pairs, fours and the eight.
+  uint64_t digits = (word - kThrees) << 16;
+  digits = digits * 10 + (digits >> 8);
+  value = (((digits & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+           (((digits >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+          32;
+  return true;
+}
+
 // The common short decimals ("-12.345678", "3e2") in one exact step: when
 // the digits form an integer of at most 2^53 and the power of ten is at most
 // 22 either way, both are exact doubles and one multiplication or division
@@ -83,7 +105,10 @@ inline unsigned DigitValue(char c) { return static_cast<unsigned>(static_cast<un
 // number, or nullptr for any other text, which then takes the general
 // conversion. p points after any sign; the number must end before the end
 // of the readable bytes, at a byte that cannot continue it (a separator or
-// the zero after a text), so the scan needs no bounds test.
+// the zero after a text), so the scan needs no bounds test. With padded,
+// eight bytes can be read from anywhere in the number, and a fraction of
+// exactly six digits (as "%f" writes it) converts in a few word operations.
+template <bool padded>
 [[gnu::always_inline]] inline const char* ExactDecimal(const char* p, double& value) {
   static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -94,7 +119,13 @@ inline unsigned DigitValue(char c) { return static_cast<unsigned>(static_cast<un
   int fractionDigits = 0;
   if (*p == '.') {
     const char* fraction = ++p;
-    for (unsigned d; (d = DigitValue(*p)) < 10; ++p) mantissa = mantissa * 10 + d;
+    uint64_t six = 0;
+    if (padded && SixDigits(p, six)) {
+      mantissa = mantissa * 1000000 + six;
+      p += 6;
+    } else {
+      for (unsigned d; (d = DigitValue(*p)) < 10; ++p) mantissa = mantissa * 10 + d;
+    }
     fractionDigits = static_cast<int>(p - fraction);
   }
   // No digit is no number; more than 19 may have wrapped the 64-bit integer.
@@ -134,7 +165,7 @@ double ParseRealRange(const char* text, const char* end) {
   bool hexadecimal = at(digits) == '0' && (at(digits + 1) == 'x' || at(digits + 1) == 'X');
   if (decimal && !hexadecimal) {
     double value = 0;
-    if (ExactDecimal(digits, value) != nullptr) return negative ? -value : value;
+    if (ExactDecimal<false>(digits, value) != nullptr) return negative ? -value : value;
     std::from_chars_result result = std::from_chars(digits, end, value, std::chars_format::general);
     if (result.ec == std::errc()) return negative ? -value : value;
   }
@@ -448,7 +479,7 @@ double Script::ReadReal(bool crossLines) {
   const char* start = SkipPlainSeparators(p, crossLines, lines);
   if (start == nullptr) return nullptr;
   bool negative = *start == '-';
-  const char* numberEnd = ExactDecimal(start + (negative | (*start == '+')), value);
+  const char* numberEnd = ExactDecimal<true>(start + (negative | (*start == '+')), value);
   if (numberEnd == nullptr || numberEnd - start >= TOKEN_SIZE || !TokenEndsAt(numberEnd)) return nullptr;
   // The sign bit set without a branch on the sign.
   value = std::bit_cast<double>(std::bit_cast<uint64_t>(value) | (uint64_t{negative} << 63));

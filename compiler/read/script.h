@@ -45,19 +45,25 @@ class Script {
   // Reads a token and fails with "Expecting '%s'" unless it equals word, a
   // token of plain bytes (no blank, comma, quote, backslash or comment).
   // Inline so that a literal word's length and bytes are known where it is
-  // called: a short keyword after one space or line feed is matched here.
+  // called: a short keyword after one space or after line feeds is matched
+  // here.
   void ExpectKeyword(const char* word, bool crossLines) {
     size_t length = __builtin_strlen(word);
     const char* p = position_;
-    bool newLine = *p == '\n';
-    // Reads stay inside the text and its eight zero bytes: p is before the
-    // end, and the word and the byte after it take at most eight bytes.
-    if (length > 0 && length < 8 && (*p == ' ' || (newLine && crossLines)) &&
-        __builtin_memcmp(p + 1, word, length) == 0 && static_cast<signed char>(p[1 + length]) <= 32) {
-      // A blank (signed value at most 32) or the zero after the text ends
-      // the token.
-      position_ = p + 1 + length;
-      line_ += newLine;
+    int32_t lines = 0;
+    if (*p == ' ') {
+      ++p;
+    } else if (crossLines) {
+      for (; *p == '\n'; ++p) ++lines;
+    }
+    // Reads stay inside the text and its eight zero bytes: p is at most the
+    // end, and the word and the byte after it take at most eight bytes. A
+    // blank (signed value at most 32) or the zero after the text ends the
+    // token.
+    if (length > 0 && length < 8 && p != position_ && __builtin_memcmp(p, word, length) == 0 &&
+        static_cast<signed char>(p[length]) <= 32) {
+      position_ = p + length;
+      line_ += lines;
       return;
     }
     ExpectKeywordAnyForm(word, crossLines);
