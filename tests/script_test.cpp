@@ -207,6 +207,32 @@ TEST_F(ScriptTest, UnreadableFileIsFatalWithoutPrefix) {
   }
 }
 
+// Files whose last number ends right at or near a page edge (any page size
+// up to 64 KiB), in both line-end styles: the zero bytes after the text must
+// be there whatever the size, and the last number reads whole.
+TEST_F(ScriptTest, TextEndingAtAPageEdgeReadsWhole) {
+  for (size_t size : {size_t{4095}, size_t{4096}, size_t{4097}, size_t{65535}, size_t{65536}, size_t{131072}}) {
+    for (const char* eol : {"\n", "\r\n"}) {
+      const std::string tail = std::string(eol) + "END 1.25 -7";
+      std::string text = "; filler";
+      while (text.size() + tail.size() < size) text += 'x';
+      text += tail;
+      ASSERT_EQ(text.size(), size);
+      auto script = Load(text);
+      script->ExpectKeyword("END", true);
+      EXPECT_EQ(script->Line(), 2) << size << eol;
+      EXPECT_EQ(script->ReadReal(false), 1.25) << size;
+      EXPECT_EQ(script->ReadInt(false), -7) << size;
+      EXPECT_FALSE(script->MoreTokens(true)) << size;
+    }
+  }
+  // A token longer than the field at the very end of a page.
+  std::string text = "; filler\n";
+  text += std::string(4096 - text.size(), '7');
+  auto script = Load(text);
+  EXPECT_EQ(FatalMessage([&] { script->ReadReal(true); }), Prefixed(2, "Token too large"));
+}
+
 // Writes the texts as one token each (blanks escaped), so that every
 // conversion is checked both alone and through the tokenizer.
 std::string AsTokens(const std::vector<std::string>& texts) {
@@ -242,6 +268,9 @@ TEST_F(ScriptTest, RealsMatchTheCLibrary) {
       "12abc", "0x10",    "-0x1p-2", "inf",       "-Infinity", "nan",  "NaN(1)", "1e400", "-1e400",
       "1e-400", "4.9e-324", " 7",    "--1",       "+-1",      ".",    "-",    "0.1",    "123456.789012",
       "3.4028235677973366e38", "1.00000005960464477539", "1.5;x", "2.5//x", "3.5/2", "-0", "12345678901234567890.5",
+      // Fractions of six digits, as "%f" writes them, and their neighbours.
+      "-0.000000", "9.999999", "0.123456e3", "1.1234567", "2.12345", "7.123456x", "3.141592;c", "5.123456.7",
+      "1234567890123.999999", "12345678901234.999999",
   };
   // Many generated decimals of every shape the exporter and hand edits give.
   uint64_t seed = 42;

@@ -10,9 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
-#include <memory>
-#include <filesystem>
-#include <system_error>
 
 #include "compiler/console.h"
 
@@ -79,34 +76,26 @@ namespace {
 // The value of a digit byte, or 10 and more for any other byte.
 inline unsigned DigitValue(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
 
-// How many of the eight bytes at p are digits before the first other byte,
-// and their value as a decimal integer, in a few word operations.
-struct DigitRun {
-  int count;
-  uint64_t value;
-};
-
-inline DigitRun EightDigits(const char* p) {
+// Whether the eight bytes at p begin with exactly six digits (the seventh
+// byte is no digit); if so, sets value to their decimal value.
+inline bool SixDigits(const char* p, uint64_t& value) {
   uint64_t word;
   std::memcpy(&word, p, sizeof word);
   // Little-endian loads put the first byte lowest. A byte is a digit when its
   // high half is 3 both before and after adding 6 ("0".."9" stay below
-  // 0x40). A carry out of a byte can only come from a byte >= 0xFA, no
-  // digit, and only disturbs the bytes after it.
+  // 0x40): its byte of other is then zero. A carry out of a byte can only
+  // come from a byte >= 0xFA, no digit, and only disturbs the bytes after it.
   const uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u, kThrees = 0x3030303030303030u;
   uint64_t other = ((word & kHigh) ^ kThrees) | (((word + 0x0606060606060606u) & kHigh) ^ kThrees);
-  // Bit 7 of every byte that is not a digit.
-  uint64_t flags = (((other & 0x7F7F7F7F7F7F7F7Fu) + 0x7F7F7F7F7F7F7F7Fu) | other) & 0x8080808080808080u;
-  int count = std::countr_zero(flags) / 8;  // 8 when all are digits
-  if (count == 0) return {0, 0};
-  // The digits moved up to the top bytes with zeros (leading zeros of the
-  // number) below, then combined in pairs, fours and the eight.
-  uint64_t digits = (word - kThrees) << (8 * (8 - count));
+  if ((other & 0x0000FFFFFFFFFFFFu) != 0 || (other & 0x00FF000000000000u) == 0) return false;
+  // The six digits moved up to the top bytes with two zeros (leading zeros
+  // of the number) below, then combined in pairs, fours and the eight.
+  uint64_t digits = (word - kThrees) << 16;
   digits = digits * 10 + (digits >> 8);
-  digits = (((digits & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
-            (((digits >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
-           32;
-  return {count, digits};
+  value = (((digits & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+           (((digits >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+          32;
+  return true;
 }
 
 // The common short decimals ("-12.345678", "3e2") in one exact step: when
@@ -117,11 +106,10 @@ inline DigitRun EightDigits(const char* p) {
 // conversion. p points after any sign; the number must end before the end
 // of the readable bytes, at a byte that cannot continue it (a separator or
 // the zero after a text), so the scan needs no bounds test. With padded,
-// eight bytes can be read from anywhere in the number, and the fraction
-// takes up to eight digits at a time.
+// eight bytes can be read from anywhere in the number, and a fraction of
+// exactly six digits (as "%f" writes it) converts in a few word operations.
 template <bool padded>
 [[gnu::always_inline]] inline const char* ExactDecimal(const char* p, double& value) {
-  static constexpr uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
   static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   uint64_t mantissa = 0;
@@ -131,13 +119,10 @@ template <bool padded>
   int fractionDigits = 0;
   if (*p == '.') {
     const char* fraction = ++p;
-    if constexpr (padded) {
-      DigitRun run = EightDigits(p);
-      mantissa = mantissa * kTens[run.count] + run.value;
-      p += run.count;
-      if (run.count == 8) {
-        for (unsigned d; (d = DigitValue(*p)) < 10; ++p) mantissa = mantissa * 10 + d;
-      }
+    uint64_t six = 0;
+    if (padded && SixDigits(p, six)) {
+      mantissa = mantissa * 1000000 + six;
+      p += 6;
     } else {
       for (unsigned d; (d = DigitValue(*p)) < 10; ++p) mantissa = mantissa * 10 + d;
     }
@@ -190,71 +175,52 @@ double ParseRealRange(const char* text, const char* end) {
 
 }  // namespace
 
-namespace {
-
-// Zero bytes after a loaded text: one ends every scan, eight let word reads
-// start anywhere in the text.
-constexpr size_t kPadding = 8;
-
-}  // namespace
 
 int32_t ParseInt(const char* text) { return ParseIntRange(text, text + std::strlen(text)); }
 
 double ParseReal(const char* text) { return ParseRealRange(text, text + std::strlen(text)); }
 
 void Script::LoadFile(const std::string& path) {
-  text_.reset();
+  text_ = FileText();
   fileName_ = path.c_str();
   position_ = end_ = nullptr;
   line_ = 0;
 
-  FileHandle owner(std::fopen(FileSystemPath(path).c_str(), "rb"));
+  std::string fileSystemPath = FileSystemPath(path);
+  FileHandle owner(std::fopen(fileSystemPath.c_str(), "rb"));
   FILE* file = owner.get();
   if (file == nullptr) Fatal("Script::LoadFile :: Couldn't load %s\n", path.c_str());
-  // Read what a regular file's size promises in one go, straight into a
-  // buffer that is not cleared first, then anything beyond it. Other files
-  // (a directory reports an absurd size) are read in chunks.
-  std::error_code error;
-  uintmax_t promised = std::filesystem::file_size(FileSystemPath(path), error);
-  size_t capacity = error || promised > (size_t{1} << 40) ? 0 : static_cast<size_t>(promised);
-  std::unique_ptr<char[]> text(new char[capacity + kPadding]);
-  size_t size = std::fread(text.get(), 1, capacity, file);
-  char chunk[65536];
-  for (size_t count; (count = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
-    if (size + count > capacity) {
-      size_t grown = std::max(2 * capacity, size + count);
-      std::unique_ptr<char[]> larger(new char[grown + kPadding]);
-      std::memcpy(larger.get(), text.get(), size);
-      text = std::move(larger);
-      capacity = grown;
-    }
-    std::memcpy(text.get() + size, chunk, count);
-    size += count;
-  }
-  bool failed = std::ferror(file) != 0;
+  FileText text;
+  bool loaded = text.Load(file, fileSystemPath);
   owner.reset();
-  if (failed) Fatal("Script::LoadFile :: Couldn't load %s\n", path.c_str());
+  if (!loaded) Fatal("Script::LoadFile :: Couldn't load %s\n", path.c_str());
 
   // Text-mode reading: each carriage return + line feed becomes a line feed.
-  char* out = size == 0 ? nullptr : static_cast<char*>(std::memchr(text.get(), '\r', size));
-  if (out != nullptr) {
+  size_t size = text.Size();
+  const char* first = size == 0 ? nullptr : static_cast<const char*>(std::memchr(text.Bytes(), '\r', size));
+  if (first != nullptr) {
+    char* bytes = text.WritableBytes();
+    if (bytes == nullptr) Fatal("Script::LoadFile :: Couldn't load %s\n", path.c_str());
+    char* out = bytes + (first - text.Bytes());
     const char* in = out;
-    const char* last = text.get() + size;
+    const char* last = bytes + size;
     for (; in < last; ++in) {
       if (*in == '\r' && in + 1 < last && in[1] == '\n') continue;
       *out++ = *in;
     }
-    size = static_cast<size_t>(out - text.get());
+    text.Shrink(static_cast<size_t>(out - bytes));
   }
-  std::memset(text.get() + size, 0, kPadding);
 
   text_ = std::move(text);
-  position_ = text_.get();
-  end_ = position_ + size;
+  position_ = text_.Bytes();
+  end_ = position_ + text_.Size();
   line_ = 1;
 }
 
 inline bool Script::TokenEndsAt(const char* p) const {
+  // A blank, a zero inside the text or the zero after it: signed value at
+  // most 32.
+  if (static_cast<signed char>(*p) <= 32) return true;
   if (p == end_) return true;
   uint8_t kind = ClassOf(*p);
   if (kind == kBlank || kind == kComma || kind == kSemicolon) return true;
@@ -262,6 +228,8 @@ inline bool Script::TokenEndsAt(const char* p) const {
 }
 
 inline const char* Script::SkipPlainSeparators(const char* p, bool crossLines, int32_t& lines) const {
+  // The usual single space before a token.
+  if (*p == ' ' && ClassOf(p[1]) == kPlain) return p + 1;
   for (;; ++p) {
     uint8_t kind = ClassOf(*p);
     if (kind == kPlain) return p;
@@ -428,7 +396,7 @@ const char* Script::PlainTokenEnd() const {
   return TokenEndsAt(p) ? p : nullptr;
 }
 
-void Script::ExpectKeyword(const char* word, bool crossLines) {
+void Script::ExpectKeywordAnyForm(const char* word, bool crossLines) {
   size_t length = std::strlen(word);
   int32_t lines = 0;
   // The keyword alone as a plain token: nothing else to look at.
@@ -461,12 +429,16 @@ int32_t Script::ReadInt(bool crossLines) {
   // A token that is exactly a signed run of digits.
   int32_t lines = 0;
   if (const char* p = SkipPlainSeparators(position_, crossLines, lines); p != nullptr) {
-    const char* digits = p + (*p == '-' || *p == '+');
+    bool negative = *p == '-';
+    const char* digits = p + (negative || *p == '+');
     const char* q = digits;
-    while (DigitValue(*q) < 10) ++q;
+    uint64_t value = 0;
+    for (unsigned d; (d = DigitValue(*q)) < 10; ++q) value = value * 10 + d;
     if (q > digits && q - p < TOKEN_SIZE && TokenEndsAt(q)) {
       position_ = q;
       line_ += lines;
+      // Nine digits or fewer cannot leave the 32-bit range.
+      if (q - digits <= 9) return negative ? -static_cast<int32_t>(value) : static_cast<int32_t>(value);
       return ParseIntRange(p, q);
     }
   }
@@ -502,12 +474,15 @@ double Script::ReadReal(bool crossLines) {
   return ParseRealRange(token_, token_ + tokenLength_);
 }
 
-inline const char* Script::PlainReal(const char* p, bool crossLines, int32_t& lines, double& value) const {
+[[gnu::always_inline]] inline const char* Script::PlainReal(const char* p, bool crossLines, int32_t& lines,
+                                                           double& value) const {
   const char* start = SkipPlainSeparators(p, crossLines, lines);
   if (start == nullptr) return nullptr;
-  const char* numberEnd = ExactDecimal<true>(start + (*start == '-' || *start == '+'), value);
+  bool negative = *start == '-';
+  const char* numberEnd = ExactDecimal<true>(start + (negative | (*start == '+')), value);
   if (numberEnd == nullptr || numberEnd - start >= TOKEN_SIZE || !TokenEndsAt(numberEnd)) return nullptr;
-  if (*start == '-') value = -value;
+  // The sign bit set without a branch on the sign.
+  value = std::bit_cast<double>(std::bit_cast<uint64_t>(value) | (uint64_t{negative} << 63));
   return numberEnd;
 }
 

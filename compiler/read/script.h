@@ -6,10 +6,10 @@
 #define COMPILER_READ_SCRIPT_H_
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "common/text_string.h"
+#include "compiler/read/file_text.h"
 #include "common/vec_math.h"
 
 class Script {
@@ -42,8 +42,32 @@ class Script {
   // As ReadRestOfLine, except that a rest of line that is exactly one
   // double-quoted string gives the string, escapes translated.
   const char* ReadLineText();
-  // Reads a token and fails with "Expecting '%s'" unless it equals word.
-  void ExpectKeyword(const char* word, bool crossLines);
+  // Reads a token and fails with "Expecting '%s'" unless it equals word, a
+  // token of plain bytes (no blank, comma, quote, backslash or comment).
+  // Inline so that a literal word's length and bytes are known where it is
+  // called: a short keyword after one space or after line feeds is matched
+  // here.
+  void ExpectKeyword(const char* word, bool crossLines) {
+    size_t length = __builtin_strlen(word);
+    const char* p = position_;
+    int32_t lines = 0;
+    if (*p == ' ') {
+      ++p;
+    } else if (crossLines) {
+      for (; *p == '\n'; ++p) ++lines;
+    }
+    // Reads stay inside the text and its eight zero bytes: p is at most the
+    // end, and the word and the byte after it take at most eight bytes. A
+    // blank (signed value at most 32) or the zero after the text ends the
+    // token.
+    if (length > 0 && length < 8 && p != position_ && __builtin_memcmp(p, word, length) == 0 &&
+        static_cast<signed char>(p[length]) <= 32) {
+      position_ = p + length;
+      line_ += lines;
+      return;
+    }
+    ExpectKeywordAnyForm(word, crossLines);
+  }
   // A token converted like the C library's decimal integer conversion
   // (leading number, the rest ignored, no number gives 0); values beyond
   // the 32-bit range are clamped.
@@ -60,6 +84,9 @@ class Script {
   int32_t Line() const { return line_; }
 
  private:
+  // ExpectKeyword for every spelling: comments, other separators, quoted or
+  // escaped tokens.
+  void ExpectKeywordAnyForm(const char* word, bool crossLines);
   // Skips blanks and commas; the end of the text is fatal.
   void SkipSeparators(bool crossLines);
   // Skips separators and comments in alternation, up to the next item.
@@ -91,10 +118,10 @@ class Script {
   int32_t line_ = 0;
   char token_[TOKEN_SIZE] = {};
   int32_t tokenLength_ = 0;
-  // The file's bytes, followed by eight zero bytes that are not part of
-  // the text: scans may look at *end_ without a bounds test, and word reads
-  // may start anywhere in the text.
-  std::unique_ptr<char[]> text_;
+  // The file's bytes, followed by zero bytes that are not part of the
+  // text: scans may look at *end_ without a bounds test, and word reads may
+  // start anywhere in the text.
+  FileText text_;
 };
 
 // The C library's conversions of a number at the start of text, for use

@@ -1,0 +1,138 @@
+// Whole-file loading: a mapping of a regular file where the system offers
+// one, else one read into a buffer that is not cleared first.
+#include "compiler/read/file_text.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <utility>
+
+#if __has_include(<sys/mman.h>) && __has_include(<sys/stat.h>) && __has_include(<unistd.h>)
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#define CORVASK_MAP_FILES 1
+#else
+#define CORVASK_MAP_FILES 0
+#endif
+
+FileText::FileText(FileText&& other) noexcept
+    : bytes_(std::exchange(other.bytes_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      mappedLength_(std::exchange(other.mappedLength_, 0)),
+      writable_(std::exchange(other.writable_, false)) {}
+
+FileText& FileText::operator=(FileText&& other) noexcept {
+  if (this != &other) {
+    Release();
+    bytes_ = std::exchange(other.bytes_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    mappedLength_ = std::exchange(other.mappedLength_, 0);
+    writable_ = std::exchange(other.writable_, false);
+  }
+  return *this;
+}
+
+FileText::~FileText() { Release(); }
+
+void FileText::Release() {
+#if CORVASK_MAP_FILES
+  if (mappedLength_ != 0) {
+    munmap(bytes_, mappedLength_);
+    bytes_ = nullptr;
+  }
+#endif
+  delete[] bytes_;
+  bytes_ = nullptr;
+  size_ = 0;
+  mappedLength_ = 0;
+  writable_ = false;
+}
+
+bool FileText::Load(FILE* file, const std::string& path) {
+  Release();
+  if (Map(file)) return true;
+  return ReadAll(file, path);
+}
+
+char* FileText::WritableBytes() {
+#if CORVASK_MAP_FILES
+  if (mappedLength_ != 0 && !writable_) {
+    if (mprotect(bytes_, mappedLength_, PROT_READ | PROT_WRITE) != 0) return nullptr;
+  }
+#endif
+  writable_ = true;
+  return bytes_;
+}
+
+void FileText::Shrink(size_t size) {
+  assert(size <= size_ && writable_);
+  size_ = size;
+  std::memset(bytes_ + size_, 0, kFileTextPadding);
+}
+
+bool FileText::Map(FILE* file) {
+#if CORVASK_MAP_FILES
+  int descriptor = fileno(file);
+  struct stat info;
+  if (descriptor < 0 || fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) return false;
+  long page = sysconf(_SC_PAGESIZE);
+  if (page <= 0) return false;
+  size_t size = static_cast<size_t>(info.st_size);
+  if (size > (size_t{1} << 40)) return false;
+  size_t pageSize = static_cast<size_t>(page);
+  size_t length = (size + kFileTextPadding + pageSize - 1) / pageSize * pageSize;
+  // Zero pages reserve the whole range, then the file is mapped over its
+  // start: the rest of the file's last page reads as zeros, and so do the
+  // reserved pages after it, which gives the padding for any size.
+  void* region = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (region == MAP_FAILED) return false;
+  int flags = MAP_PRIVATE | MAP_FIXED;
+#ifdef MAP_POPULATE
+  flags |= MAP_POPULATE;  // read-only, so the pages are shared, not copied
+#endif
+  if (mmap(region, size, PROT_READ, flags, descriptor, 0) == MAP_FAILED) {
+    munmap(region, length);
+    return false;
+  }
+  bytes_ = static_cast<char*>(region);
+  size_ = size;
+  mappedLength_ = length;
+  return true;
+#else
+  (void)file;
+  return false;
+#endif
+}
+
+bool FileText::ReadAll(FILE* file, const std::string& path) {
+  // Read what a regular file's size promises in one go, straight into a
+  // buffer that is not cleared first, then anything beyond it. Other files
+  // (a directory reports an absurd size) are read in chunks.
+  std::error_code error;
+  uintmax_t promised = std::filesystem::file_size(path, error);
+  size_t capacity = error || promised > (size_t{1} << 40) ? 0 : static_cast<size_t>(promised);
+  std::unique_ptr<char[]> text(new char[capacity + kFileTextPadding]);
+  size_t size = std::fread(text.get(), 1, capacity, file);
+  char chunk[65536];
+  for (size_t count; (count = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+    if (size + count > capacity) {
+      size_t grown = std::max(2 * capacity, size + count);
+      std::unique_ptr<char[]> larger(new char[grown + kFileTextPadding]);
+      std::memcpy(larger.get(), text.get(), size);
+      text = std::move(larger);
+      capacity = grown;
+    }
+    std::memcpy(text.get() + size, chunk, count);
+    size += count;
+  }
+  if (std::ferror(file) != 0) return false;
+  std::memset(text.get() + size, 0, kFileTextPadding);
+  bytes_ = text.release();
+  size_ = size;
+  writable_ = true;
+  return true;
+}
