@@ -36,9 +36,18 @@ constexpr float kBorderPenalty = 100000.0f;  // every collapse of a border verte
 constexpr float kFoldDot = -0.2f;            // face normals further apart fold
 constexpr float kCurvatureScale = 0.5f;
 
+// One edge of a vertex: the neighbour at its other end, as the vertex sees
+// it.
+struct LodEdge {
+  int32_t to;         // the neighbour
+  int32_t faceCount;  // the vertex's faces that have the neighbour as a corner
+  int32_t sides[2];   // those faces while there are one or two of them (one face sits in both)
+  float length;       // the distance between the two ends, which never moves
+};
+
 struct LodVertex {
-  std::vector<int32_t> neighbours;  // insertion order, no duplicates
-  std::vector<int32_t> faces;       // insertion order
+  std::vector<LodEdge> edges;  // insertion order of the neighbours, no duplicates
+  std::vector<int32_t> faces;  // insertion order
   float cost = 0;
   int32_t target = -1;
   bool border = false;
@@ -55,14 +64,10 @@ struct LodTriangle {
 // allocates nor clears.
 struct VertexRing {
   size_t faceCapacity = 0;            // padded faces the face arrays hold
-  size_t edgeCapacity = 0;            // neighbours the edge arrays hold
   std::vector<float> normals;         // x row, y row, z row: per face its normal
   std::vector<float> dots;            // faces x padded faces: dot of the normals
   std::vector<uint8_t> faceFolds;     // per face: some pair with it folds
-  std::vector<int32_t> faceEdges;     // per face: the neighbour slots of its two edges
   std::vector<int32_t> columnKeeps;   // per padded face: all ones while no pair with it folds
-  std::vector<int32_t> edgeFaces;     // per neighbour: faces on the edge
-  std::vector<int32_t> edgeSides;     // per neighbour: the first and the last such face
   std::vector<int32_t> sides;         // scratch for edges of three faces or more
 };
 
@@ -78,8 +83,8 @@ struct LodMesh {
   int32_t marker = -1;
   std::vector<int32_t> formerNeighbours;  // scratch of CollapseVertex
   VertexRing ring;                        // scratch of ComputeVertexCost
-  std::vector<int32_t> slot;              // per vertex: place among the gathered
-                                          // vertex's neighbours, else -1
+  std::vector<int32_t> facePlace;         // per triangle: its place among the faces of
+                                          // the vertex ComputeVertexCost gathered last
   std::vector<int32_t> mark;              // per vertex: the stamp of the collapse
                                           // that last marked it as the target's neighbour
   int32_t stamp = 0;
@@ -113,19 +118,34 @@ Vec3 FaceNormal(const LodMesh& mesh, const LodTriangle& t) {
 
 // The lists are short: whole scans without early exits are cheaper than
 // the mispredicted branches of a search.
-bool Contains(const std::vector<int32_t>& list, int32_t item) {
+bool HasNeighbour(const LodVertex& a, int32_t b) {
   bool found = false;
-  for (int32_t x : list) found |= x == item;
+  for (const LodEdge& e : a.edges) found |= e.to == b;
   return found;
 }
 
-void AppendNeighbour(LodVertex& a, int32_t b) {
-  if (!Contains(a.neighbours, b)) a.neighbours.push_back(b);
+// a's edge to b, which must exist.
+LodEdge& EdgeTo(LodVertex& a, int32_t b) {
+  LodEdge* e = a.edges.data();
+  while (e->to != b) {
+    ++e;
+    assert(e < a.edges.data() + a.edges.size());
+  }
+  return *e;
+}
+
+// Adds b as a's last neighbour, with no face on the edge yet.
+void PushNeighbour(LodMesh& mesh, int32_t a, int32_t b) {
+  mesh.vertices[a].edges.push_back(LodEdge{b, 0, {-1, -1}, Distance(mesh.positions[a], mesh.positions[b])});
+}
+
+void AppendNeighbour(LodMesh& mesh, int32_t a, int32_t b) {
+  if (!HasNeighbour(mesh.vertices[a], b)) PushNeighbour(mesh, a, b);
 }
 
 void DropNeighbour(LodVertex& a, int32_t b) {
-  auto it = std::find(a.neighbours.begin(), a.neighbours.end(), b);
-  if (it != a.neighbours.end()) a.neighbours.erase(it);
+  auto it = std::find_if(a.edges.begin(), a.edges.end(), [b](const LodEdge& e) { return e.to == b; });
+  if (it != a.edges.end()) a.edges.erase(it);
 }
 
 void DropFace(LodVertex& a, int32_t face) {
@@ -133,35 +153,56 @@ void DropFace(LodVertex& a, int32_t face) {
   if (it != a.faces.end()) a.faces.erase(it);
 }
 
-bool ShareFace(const LodMesh& mesh, int32_t a, int32_t b) {
-  bool shared = false;
-  for (int32_t f : mesh.vertices[a].faces) shared |= HasCorner(mesh.triangles[f], b);
-  return shared;
+// Notes a new face of a on its edge to b (a face a has just taken).
+void AddEdgeFace(LodVertex& a, int32_t b, int32_t face) {
+  LodEdge& e = EdgeTo(a, b);
+  if (e.faceCount == 0) e.sides[0] = face;
+  e.sides[1] = face;
+  ++e.faceCount;
 }
 
-// Each corner takes the other two as neighbours, in corner order.
-void LinkCorners(LodMesh& mesh, const LodTriangle& t) {
-  static constexpr int kOthers[3][2] = {{1, 2}, {0, 2}, {0, 1}};
-  for (int k = 0; k < 3; ++k) {
-    LodVertex& corner = mesh.vertices[t.corners[k]];
-    AppendNeighbour(corner, t.corners[kOthers[k][0]]);
-    AppendNeighbour(corner, t.corners[kOthers[k][1]]);
+// Takes a face off a's edge to b, after a has dropped it from its faces.
+// When two faces are left of three or more, they are looked up again.
+void RemoveEdgeFace(LodMesh& mesh, int32_t a, int32_t b, int32_t face) {
+  LodVertex& vertex = mesh.vertices[a];
+  LodEdge& e = EdgeTo(vertex, b);
+  assert(e.faceCount > 0);
+  --e.faceCount;
+  if (e.faceCount == 1) {
+    const int32_t other = e.sides[0] == face ? e.sides[1] : e.sides[0];
+    e.sides[0] = e.sides[1] = other;
+  } else if (e.faceCount == 2) {
+    int found = 0;
+    for (int32_t f : vertex.faces) {
+      if (HasCorner(mesh.triangles[f], b)) e.sides[found++] = f;
+    }
+    assert(found == 2);
   }
 }
 
-void ReserveRing(VertexRing& ring, size_t padded, size_t nn) {
+// Each corner takes the other two as neighbours, in corner order, and notes
+// the face on its edges to them.
+void LinkCorners(LodMesh& mesh, const LodTriangle& t, int32_t face) {
+  static constexpr int kOthers[3][2] = {{1, 2}, {0, 2}, {0, 1}};
+  for (int k = 0; k < 3; ++k) {
+    const int32_t c = t.corners[k];
+    AppendNeighbour(mesh, c, t.corners[kOthers[k][0]]);
+    AppendNeighbour(mesh, c, t.corners[kOthers[k][1]]);
+  }
+  for (int k = 0; k < 3; ++k) {
+    LodVertex& corner = mesh.vertices[t.corners[k]];
+    AddEdgeFace(corner, t.corners[kOthers[k][0]], face);
+    AddEdgeFace(corner, t.corners[kOthers[k][1]], face);
+  }
+}
+
+void ReserveRing(VertexRing& ring, size_t padded) {
   if (padded > ring.faceCapacity) {
     ring.faceCapacity = std::max(padded, 2 * ring.faceCapacity);
     ring.normals.resize(3 * ring.faceCapacity);
     ring.dots.resize(ring.faceCapacity * ring.faceCapacity);
     ring.faceFolds.resize(ring.faceCapacity);
-    ring.faceEdges.resize(2 * ring.faceCapacity);
     ring.columnKeeps.resize(ring.faceCapacity);
-  }
-  if (nn > ring.edgeCapacity) {
-    ring.edgeCapacity = std::max(nn, 2 * ring.edgeCapacity);
-    ring.edgeFaces.resize(ring.edgeCapacity);
-    ring.edgeSides.resize(2 * ring.edgeCapacity);
   }
 }
 
@@ -206,7 +247,7 @@ inline float LeastOf(const float* a, const float* b, size_t n) {
 // face or three faces and more (input that is not a closed or open
 // surface): the fold test and the curvature over all faces on the edge.
 // Needs the gathered ring of u, which sits at from.
-float UnusualEdgeCost(LodMesh& mesh, const LodVertex& u, const Vec3& from, int32_t w, size_t np, float penalty) {
+float UnusualEdgeCost(LodMesh& mesh, const LodVertex& u, int32_t w, float length, size_t np, float penalty) {
   const float* dots = mesh.ring.dots.data();
   const uint8_t* faceFolds = mesh.ring.faceFolds.data();
   std::vector<int32_t>& sides = mesh.ring.sides;
@@ -229,7 +270,7 @@ float UnusualEdgeCost(LodMesh& mesh, const LodVertex& u, const Vec3& from, int32
     }
     curvature = std::max(0.0f, std::min(1.0f, (1.0f - least) * kCurvatureScale));
   }
-  return penalty + curvature * Distance(from, mesh.positions[w]);
+  return penalty + curvature * length;
 }
 
 // The border flag and cheapest collapse of v, the earlier neighbour among
@@ -253,7 +294,7 @@ float UnusualEdgeCost(LodMesh& mesh, const LodVertex& u, const Vec3& from, int32
 void ComputeVertexCost(LodMesh& mesh, int32_t v) {
   LodVertex& vertex = mesh.vertices[v];
   const size_t nf = vertex.faces.size();
-  const size_t nn = vertex.neighbours.size();
+  const size_t nn = vertex.edges.size();
   vertex.target = -1;
   if (nn == 0) {
     vertex.border = false;
@@ -265,27 +306,17 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
   // first face's normal: the copies change no least or largest dot product,
   // and the loops below run in whole groups.
   const size_t np = (nf + 3) & ~size_t{3};
-  ReserveRing(ring, np, nn);
+  ReserveRing(ring, np);
   const int32_t* faces = vertex.faces.data();
-  const int32_t* neighbours = vertex.neighbours.data();
+  const LodEdge* edges = vertex.edges.data();
   const LodTriangle* triangles = mesh.triangles.data();
   float* nx = ring.normals.data();
   float* ny = nx + ring.faceCapacity;
   float* nz = ny + ring.faceCapacity;
   float* dots = ring.dots.data();
   uint8_t* faceFolds = ring.faceFolds.data();
-  int32_t* edgeFaces = ring.edgeFaces.data();
-  int32_t* edgeSides = ring.edgeSides.data();
-  int32_t* slot = mesh.slot.data();
+  int32_t* facePlace = mesh.facePlace.data();
 
-  // The slots belong to this vertex's neighbours until they are cleared
-  // below: every other vertex's slot stays -1.
-  for (size_t k = 0; k < nn; ++k) {
-    assert(neighbours[k] >= 0 && static_cast<size_t>(neighbours[k]) < mesh.vertices.size());
-    assert(slot[neighbours[k]] == -1);
-    slot[neighbours[k]] = static_cast<int32_t>(k);
-    edgeFaces[k] = 0;
-  }
   if (nf > 0) {
     const Vec3 first = triangles[faces[0]].normal;
     for (size_t q = np - 4; q < np; ++q) {
@@ -294,34 +325,14 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
       nz[q] = first.z;
     }
   }
-  // The normals, and for every face the two edges it lies on: the two
-  // corners other than v, picked without branches. Every edge notes its
-  // count of faces and its last face on the way forward, and its first face
-  // on the way back, so that an edge of one face reads as a pair of the same
-  // face. No store waits for a load of the same pass.
-  int32_t* faceEdges = ring.faceEdges.data();
+  // The normals, and each face's place, where the edges find their sides.
   for (size_t s = 0; s < nf; ++s) {
     const LodTriangle& t = triangles[faces[s]];
+    assert(HasCorner(t, v));
     nx[s] = t.normal.x;
     ny[s] = t.normal.y;
     nz[s] = t.normal.z;
-    const int32_t c0 = t.corners[0], c1 = t.corners[1], c2 = t.corners[2];
-    const int32_t k0 = slot[c0 ^ ((c0 ^ c1) & -int32_t(c0 == v))];
-    const int32_t k1 = slot[c2 ^ ((c2 ^ c1) & -int32_t(c2 == v))];
-    // v is a corner of each of its faces, and the other two corners are
-    // its neighbours, so both slots are taken.
-    assert(HasCorner(t, v));
-    assert(k0 >= 0 && static_cast<size_t>(k0) < nn && k1 >= 0 && static_cast<size_t>(k1) < nn);
-    faceEdges[2 * s] = k0;
-    faceEdges[2 * s + 1] = k1;
-    ++edgeFaces[k0];
-    ++edgeFaces[k1];
-    edgeSides[2 * k0 + 1] = static_cast<int32_t>(s);
-    edgeSides[2 * k1 + 1] = static_cast<int32_t>(s);
-  }
-  for (size_t s = nf; s-- > 0;) {
-    edgeSides[2 * faceEdges[2 * s]] = static_cast<int32_t>(s);
-    edgeSides[2 * faceEdges[2 * s + 1]] = static_cast<int32_t>(s);
+    facePlace[faces[s]] = static_cast<int32_t>(s);
   }
 
   // Four columns at a time, in lanes, down all rows. The table is
@@ -341,42 +352,41 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
   }
   for (size_t i = 0; i < nf; ++i) faceFolds[i] = columnKeeps[i] == 0;
 
+  // Every corner of v's faces is one of its neighbours, so an edge of a
+  // single face shows as an edge with one face.
   bool border = false;
-  for (size_t k = 0; k < nn; ++k) {
-    slot[neighbours[k]] = -1;
-    border |= edgeFaces[k] == 1;
-  }
+  for (size_t k = 0; k < nn; ++k) border |= edges[k].faceCount == 1;
   vertex.border = border;
 
   const float penalty = border ? kBorderPenalty : 0.0f;
-  const Vec3 from = mesh.positions[v];
   float cost = kNoCollapseCost;
   int32_t target = -1;
   for (size_t k = 0; k < nn; ++k) {
-    const int32_t w = neighbours[k];
+    const LodEdge& e = edges[k];
     float c;
-    if (static_cast<uint32_t>(edgeFaces[k]) - 1u < 2u) {
-      // One or two faces on the edge, both places naming them. The collapse
-      // folds when one of them takes part in a folding pair.
-      const int32_t s0 = edgeSides[2 * k], s1 = edgeSides[2 * k + 1];
+    if (static_cast<uint32_t>(e.faceCount) - 1u < 2u) {
+      // One or two faces on the edge. The collapse folds when one of them
+      // takes part in a folding pair.
+      const int32_t s0 = facePlace[e.sides[0]], s1 = facePlace[e.sides[1]];
       assert(s0 >= 0 && s1 >= 0 && static_cast<size_t>(s0) < nf && static_cast<size_t>(s1) < nf);
+      assert(faces[s0] == e.sides[0] && faces[s1] == e.sides[1]);
       if (faceFolds[s0] | faceFolds[s1]) {
         c = kFoldCost;
       } else {
         const float least = LeastOf(dots + s0 * np, dots + s1 * np, np);
         const float curvature = std::max(0.0f, std::min(1.0f, (1.0f - least) * kCurvatureScale));
-        c = penalty + curvature * Distance(from, mesh.positions[w]);
+        c = penalty + curvature * e.length;
       }
     } else {
-      c = UnusualEdgeCost(mesh, vertex, from, w, np, penalty);
+      c = UnusualEdgeCost(mesh, vertex, e.to, e.length, np, penalty);
     }
     // Branch-free: the outcome is data, not a pattern to predict.
     const int32_t keep = -int32_t(!(c < cost));
-    target = (target & keep) | (w & ~keep);
+    target = (target & keep) | (e.to & ~keep);
     cost = std::min(cost, c);
   }
   vertex.cost = cost;
-  vertex.target = target < 0 ? neighbours[0] : target;
+  vertex.target = target < 0 ? edges[0].to : target;
 }
 
 // Files v where its cost and border flag put it: among the isolated
@@ -420,9 +430,9 @@ int32_t SelectNextVertex(LodMesh& mesh) {
 }
 
 // Takes a face of the leaving vertex out of the mesh; other corners left
-// without a shared face stop being neighbours. The edges of the leaving
-// vertex are left alone: its removal right after drops it from every
-// neighbour, which leaves the same lists.
+// without a shared face stop being neighbours. The edges with the leaving
+// vertex are left alone, their face counts too: its removal right after
+// drops it from every neighbour, which leaves the same lists.
 void DeleteTriangle(LodMesh& mesh, int32_t face, int32_t leaving) {
   const LodTriangle& t = mesh.triangles[face];
   for (int32_t c : t.corners) DropFace(mesh.vertices[c], face);
@@ -430,7 +440,9 @@ void DeleteTriangle(LodMesh& mesh, int32_t face, int32_t leaving) {
     int32_t a = t.corners[k];
     int32_t b = t.corners[(k + 1) % 3];
     if (a == leaving || b == leaving) continue;
-    if (!ShareFace(mesh, a, b)) {
+    RemoveEdgeFace(mesh, a, b, face);
+    RemoveEdgeFace(mesh, b, a, face);
+    if (EdgeTo(mesh.vertices[a], b).faceCount == 0) {
       DropNeighbour(mesh.vertices[a], b);
       DropNeighbour(mesh.vertices[b], a);
     }
@@ -440,8 +452,8 @@ void DeleteTriangle(LodMesh& mesh, int32_t face, int32_t leaving) {
 void RemoveVertex(LodMesh& mesh, int32_t u) {
   LodVertex& vertex = mesh.vertices[u];
   assert(vertex.live && mesh.liveCount > 0);
-  for (int32_t w : vertex.neighbours) DropNeighbour(mesh.vertices[w], u);
-  vertex.neighbours.clear();
+  for (const LodEdge& e : vertex.edges) DropNeighbour(mesh.vertices[e.to], u);
+  vertex.edges.clear();
   vertex.live = false;
   --mesh.liveCount;
   mesh.preferred.Remove(u);
@@ -457,9 +469,9 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
     return;
   }
   {
-    const std::vector<int32_t>& neighbours = mesh.vertices[u].neighbours;
-    mesh.formerNeighbours.resize(neighbours.size());
-    for (size_t k = 0; k < neighbours.size(); ++k) mesh.formerNeighbours[k] = neighbours[k];
+    const std::vector<LodEdge>& edges = mesh.vertices[u].edges;
+    mesh.formerNeighbours.resize(edges.size());
+    for (size_t k = 0; k < edges.size(); ++k) mesh.formerNeighbours[k] = edges[k].to;
   }
 
   std::vector<int32_t>& faces = mesh.vertices[u].faces;
@@ -470,7 +482,7 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
   // Marks v's neighbours with a stamp of this collapse, to be extended as v
   // gains more.
   const int32_t stamp = ++mesh.stamp;
-  for (int32_t w : mesh.vertices[v].neighbours) mesh.mark[w] = stamp;
+  for (const LodEdge& e : mesh.vertices[v].edges) mesh.mark[e.to] = stamp;
   while (!mesh.vertices[u].faces.empty()) {
     int32_t face = mesh.vertices[u].faces.back();
     mesh.vertices[u].faces.pop_back();
@@ -490,13 +502,16 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
     // face and are neighbours already. The corners keep u as a neighbour
     // until u is removed below: dropping it there rather than here leaves
     // the order of their other neighbours, and where v joins, the same.
-    // Neighbourship goes both ways, so v's marks tell both appends.
+    // Neighbourship goes both ways, so v's marks tell both appends. The
+    // face moves from the corners' edges with u to their edges with v.
     for (int32_t c : others) {
       if (mesh.mark[c] != stamp) {
         mesh.mark[c] = stamp;
-        mesh.vertices[v].neighbours.push_back(c);
-        mesh.vertices[c].neighbours.push_back(v);
+        PushNeighbour(mesh, v, c);
+        PushNeighbour(mesh, c, v);
       }
+      AddEdgeFace(mesh.vertices[v], c, face);
+      AddEdgeFace(mesh.vertices[c], v, face);
     }
     t.normal = FaceNormal(mesh, t);
   }
@@ -517,7 +532,6 @@ CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
   mesh.vertices.resize(n);
   mesh.positions = positions.data();
   mesh.liveCount = n;
-  mesh.slot.assign(n, -1);
   mesh.mark.assign(n, -1);
 
   // Room for every vertex's faces and neighbours, with some to spare for
@@ -533,7 +547,7 @@ CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
   }
   for (int32_t i = 0; i < n; ++i) {
     mesh.vertices[i].faces.reserve(faceCounts[i] + 4);
-    mesh.vertices[i].neighbours.reserve(faceCounts[i] + 4);
+    mesh.vertices[i].edges.reserve(faceCounts[i] + 4);
   }
 
   mesh.triangles.reserve(triangles.size());
@@ -544,8 +558,9 @@ CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
     int32_t face = static_cast<int32_t>(mesh.triangles.size());
     mesh.triangles.push_back(t);
     for (int32_t c : corners) mesh.vertices[c].faces.push_back(face);
-    LinkCorners(mesh, t);
+    LinkCorners(mesh, t, face);
   }
+  mesh.facePlace.assign(mesh.triangles.size(), -1);
   mesh.preferred.Reset(n);
   mesh.all.Reset(n);
   for (int32_t i = 0; i < n; ++i) {
