@@ -48,6 +48,7 @@ struct LodEdge {
 struct LodVertex {
   std::vector<LodEdge> edges;  // insertion order of the neighbours, no duplicates
   std::vector<int32_t> faces;  // insertion order
+  int32_t singleEdges = 0;     // edges with one face: the vertex is on the border while there are any
   float cost = 0;
   int32_t target = -1;
   bool border = false;
@@ -66,8 +67,7 @@ struct VertexRing {
   size_t faceCapacity = 0;            // padded faces the face arrays hold
   std::vector<float> normals;         // x row, y row, z row: per face its normal
   std::vector<float> dots;            // faces x padded faces: dot of the normals
-  std::vector<uint8_t> faceFolds;     // per face: some pair with it folds
-  std::vector<int32_t> columnKeeps;   // per padded face: all ones while no pair with it folds
+  std::vector<int32_t> keeps;         // per padded face: all ones while no pair with it folds, else 0
   std::vector<int32_t> sides;         // scratch for edges of three faces or more
 };
 
@@ -145,7 +145,10 @@ void AppendNeighbour(LodMesh& mesh, int32_t a, int32_t b) {
 
 void DropNeighbour(LodVertex& a, int32_t b) {
   auto it = std::find_if(a.edges.begin(), a.edges.end(), [b](const LodEdge& e) { return e.to == b; });
-  if (it != a.edges.end()) a.edges.erase(it);
+  if (it != a.edges.end()) {
+    a.singleEdges -= it->faceCount == 1;
+    a.edges.erase(it);
+  }
 }
 
 void DropFace(LodVertex& a, int32_t face) {
@@ -158,6 +161,7 @@ void AddEdgeFace(LodVertex& a, int32_t b, int32_t face) {
   LodEdge& e = EdgeTo(a, b);
   if (e.faceCount == 0) e.sides[0] = face;
   e.sides[1] = face;
+  a.singleEdges += (e.faceCount == 0) - (e.faceCount == 1);
   ++e.faceCount;
 }
 
@@ -168,6 +172,7 @@ void RemoveEdgeFace(LodMesh& mesh, int32_t a, int32_t b, int32_t face) {
   LodEdge& e = EdgeTo(vertex, b);
   assert(e.faceCount > 0);
   --e.faceCount;
+  vertex.singleEdges += (e.faceCount == 1) - (e.faceCount == 0);
   if (e.faceCount == 1) {
     const int32_t other = e.sides[0] == face ? e.sides[1] : e.sides[0];
     e.sides[0] = e.sides[1] = other;
@@ -201,8 +206,7 @@ void ReserveRing(VertexRing& ring, size_t padded) {
     ring.faceCapacity = std::max(padded, 2 * ring.faceCapacity);
     ring.normals.resize(3 * ring.faceCapacity);
     ring.dots.resize(ring.faceCapacity * ring.faceCapacity);
-    ring.faceFolds.resize(ring.faceCapacity);
-    ring.columnKeeps.resize(ring.faceCapacity);
+    ring.keeps.resize(ring.faceCapacity);
   }
 }
 
@@ -223,6 +227,49 @@ inline Mask LoadMask(const int32_t* p) {
   return m;
 }
 inline void StoreMask(int32_t* p, Mask m) { std::memcpy(p, &m, sizeof m); }
+
+// The dot table of nf faces whose normals sit by component in nx, ny, nz,
+// padded to np, a multiple of four: dots[i * np + j] = Dot(normal i, normal
+// j), and keeps[j] all ones while no dot in column j is below the fold limit
+// or not a number, else 0. Four columns at a time, in lanes, down all rows:
+// the columns' keeps gather in a register on the way down.
+void FillDotTable(const float* nx, const float* ny, const float* nz, size_t nf, size_t np, float* dots,
+                  int32_t* keeps) {
+  for (size_t j = 0; j < np; j += 4) {
+    const Lanes bx = LoadLanes(nx + j), by = LoadLanes(ny + j), bz = LoadLanes(nz + j);
+    Mask columnKeeps = Mask{} - 1;
+    for (size_t i = 0; i < nf; ++i) {
+      const Lanes d = Broadcast(nx[i]) * bx + Broadcast(ny[i]) * by + Broadcast(nz[i]) * bz;  // as Dot
+      StoreLanes(dots + i * np + j, d);
+      columnKeeps &= d >= Broadcast(kFoldDot);
+    }
+    StoreMask(keeps + j, columnKeeps);
+  }
+}
+
+// The same for np = 4 * kGroups, all columns held in registers down the
+// rows, so that each row's normal is spread over the lanes once.
+template <int kGroups>
+void FillDotTable(const float* nx, const float* ny, const float* nz, size_t nf, float* dots, int32_t* keeps) {
+  constexpr size_t np = 4 * kGroups;
+  Lanes bx[kGroups], by[kGroups], bz[kGroups];
+  Mask columnKeeps[kGroups];
+  for (int g = 0; g < kGroups; ++g) {
+    bx[g] = LoadLanes(nx + 4 * g);
+    by[g] = LoadLanes(ny + 4 * g);
+    bz[g] = LoadLanes(nz + 4 * g);
+    columnKeeps[g] = Mask{} - 1;
+  }
+  for (size_t i = 0; i < nf; ++i) {
+    const Lanes ax = Broadcast(nx[i]), ay = Broadcast(ny[i]), az = Broadcast(nz[i]);
+    for (int g = 0; g < kGroups; ++g) {
+      const Lanes d = ax * bx[g] + ay * by[g] + az * bz[g];  // as Dot
+      StoreLanes(dots + i * np + 4 * g, d);
+      columnKeeps[g] &= d >= Broadcast(kFoldDot);
+    }
+  }
+  for (int g = 0; g < kGroups; ++g) StoreMask(keeps + 4 * g, columnKeeps[g]);
+}
 
 // The smaller of two numbers that are not NaN, in the form of the lane
 // operations below. Of two zeros of different sign either may come back,
@@ -249,12 +296,12 @@ inline float LeastOf(const float* a, const float* b, size_t n) {
 // Needs the gathered ring of u, which sits at from.
 float UnusualEdgeCost(LodMesh& mesh, const LodVertex& u, int32_t w, float length, size_t np, float penalty) {
   const float* dots = mesh.ring.dots.data();
-  const uint8_t* faceFolds = mesh.ring.faceFolds.data();
+  const int32_t* keeps = mesh.ring.keeps.data();
   std::vector<int32_t>& sides = mesh.ring.sides;
   sides.clear();
   for (size_t s = 0; s < u.faces.size(); ++s) {
     if (!HasCorner(mesh.triangles[u.faces[s]], w)) continue;
-    if (faceFolds[s]) return kFoldCost;
+    if (keeps[s] == 0) return kFoldCost;
     sides.push_back(static_cast<int32_t>(s));
   }
   float curvature = 0.0f;
@@ -306,7 +353,7 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
   // first face's normal: the copies change no least or largest dot product,
   // and the loops below run in whole groups.
   const size_t np = (nf + 3) & ~size_t{3};
-  ReserveRing(ring, np);
+  ReserveRing(ring, np + 4);
   const int32_t* faces = vertex.faces.data();
   const LodEdge* edges = vertex.edges.data();
   const LodTriangle* triangles = mesh.triangles.data();
@@ -314,16 +361,14 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
   float* ny = nx + ring.faceCapacity;
   float* nz = ny + ring.faceCapacity;
   float* dots = ring.dots.data();
-  uint8_t* faceFolds = ring.faceFolds.data();
+  int32_t* keeps = ring.keeps.data();
   int32_t* facePlace = mesh.facePlace.data();
 
   if (nf > 0) {
     const Vec3 first = triangles[faces[0]].normal;
-    for (size_t q = np - 4; q < np; ++q) {
-      nx[q] = first.x;
-      ny[q] = first.y;
-      nz[q] = first.z;
-    }
+    StoreLanes(nx + nf, Broadcast(first.x));
+    StoreLanes(ny + nf, Broadcast(first.y));
+    StoreLanes(nz + nf, Broadcast(first.z));
   }
   // The normals, and each face's place, where the edges find their sides.
   for (size_t s = 0; s < nf; ++s) {
@@ -335,27 +380,20 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
     facePlace[faces[s]] = static_cast<int32_t>(s);
   }
 
-  // Four columns at a time, in lanes, down all rows. The table is
-  // symmetric, so a face takes part in a folding pair when some dot in its
-  // column is below the limit or not a number: the four columns gather that
-  // in a register on the way down, without a sum across a row.
-  int32_t* columnKeeps = ring.columnKeeps.data();  // no dot below the limit or not a number
-  for (size_t j = 0; j < np; j += 4) {
-    const Lanes bx = LoadLanes(nx + j), by = LoadLanes(ny + j), bz = LoadLanes(nz + j);
-    Mask keeps = Mask{} - 1;
-    for (size_t i = 0; i < nf; ++i) {
-      const Lanes d = Broadcast(nx[i]) * bx + Broadcast(ny[i]) * by + Broadcast(nz[i]) * bz;  // as Dot
-      StoreLanes(dots + i * np + j, d);
-      keeps &= d >= Broadcast(kFoldDot);
-    }
-    StoreMask(columnKeeps + j, keeps);
+  // The table is symmetric, so a face takes part in a folding pair when
+  // some dot in its column is below the limit or not a number.
+  if (np == 4) {
+    FillDotTable<1>(nx, ny, nz, nf, dots, keeps);
+  } else if (np == 8) {
+    FillDotTable<2>(nx, ny, nz, nf, dots, keeps);
+  } else {
+    FillDotTable(nx, ny, nz, nf, np, dots, keeps);
   }
-  for (size_t i = 0; i < nf; ++i) faceFolds[i] = columnKeeps[i] == 0;
 
   // Every corner of v's faces is one of its neighbours, so an edge of a
   // single face shows as an edge with one face.
-  bool border = false;
-  for (size_t k = 0; k < nn; ++k) border |= edges[k].faceCount == 1;
+  const bool border = vertex.singleEdges > 0;
+  assert(vertex.singleEdges == std::count_if(edges, edges + nn, [](const LodEdge& e) { return e.faceCount == 1; }));
   vertex.border = border;
 
   const float penalty = border ? kBorderPenalty : 0.0f;
@@ -370,7 +408,7 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
       const int32_t s0 = facePlace[e.sides[0]], s1 = facePlace[e.sides[1]];
       assert(s0 >= 0 && s1 >= 0 && static_cast<size_t>(s0) < nf && static_cast<size_t>(s1) < nf);
       assert(faces[s0] == e.sides[0] && faces[s1] == e.sides[1]);
-      if (faceFolds[s0] | faceFolds[s1]) {
+      if ((keeps[s0] & keeps[s1]) == 0) {
         c = kFoldCost;
       } else {
         const float least = LeastOf(dots + s0 * np, dots + s1 * np, np);
@@ -454,6 +492,7 @@ void RemoveVertex(LodMesh& mesh, int32_t u) {
   assert(vertex.live && mesh.liveCount > 0);
   for (const LodEdge& e : vertex.edges) DropNeighbour(mesh.vertices[e.to], u);
   vertex.edges.clear();
+  vertex.singleEdges = 0;
   vertex.live = false;
   --mesh.liveCount;
   mesh.preferred.Remove(u);
