@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory_resource>
 #include <queue>
 
 #include "compiler/console.h"
@@ -45,9 +46,12 @@ struct LodEdge {
   float length;       // the distance between the two ends, which never moves
 };
 
+// The lists live in the mesh's arena: a whole mesh allocates a few large
+// blocks, and frees them at once.
 struct LodVertex {
-  std::vector<LodEdge> edges;  // insertion order of the neighbours, no duplicates
-  std::vector<int32_t> faces;  // insertion order
+  explicit LodVertex(std::pmr::memory_resource* arena) : edges(arena), faces(arena) {}
+  std::pmr::vector<LodEdge> edges;  // insertion order of the neighbours, no duplicates
+  std::pmr::vector<int32_t> faces;  // insertion order
   int32_t singleEdges = 0;     // edges with one face: the vertex is on the border while there are any
   float cost = 0;
   int32_t target = -1;
@@ -72,6 +76,8 @@ struct VertexRing {
 };
 
 struct LodMesh {
+  explicit LodMesh(size_t arenaBytes) : arena(arenaBytes) {}
+  std::pmr::monotonic_buffer_resource arena;  // the vertices' lists; outlives them
   const Vec3* positions = nullptr;  // per vertex, never moves: a collapse keeps the target in place
   std::vector<LodVertex> vertices;
   std::vector<LodTriangle> triangles;
@@ -116,22 +122,26 @@ Vec3 FaceNormal(const LodMesh& mesh, const LodTriangle& t) {
   return n;
 }
 
-// The lists are short: whole scans without early exits are cheaper than
-// the mispredicted branches of a search.
-bool HasNeighbour(const LodVertex& a, int32_t b) {
-  bool found = false;
-  for (const LodEdge& e : a.edges) found |= e.to == b;
-  return found;
+// The index of a's edge to b, which must exist.
+size_t FindEdge(const LodVertex& a, int32_t b) {
+  const LodEdge* edges = a.edges.data();
+  size_t k = 0;
+  while (edges[k].to != b) {
+    ++k;
+    assert(k < a.edges.size());
+  }
+  return k;
 }
 
-// a's edge to b, which must exist.
-LodEdge& EdgeTo(LodVertex& a, int32_t b) {
-  LodEdge* e = a.edges.data();
-  while (e->to != b) {
-    ++e;
-    assert(e < a.edges.data() + a.edges.size());
-  }
-  return *e;
+// Erases list[k], keeping the order of the others: the lists are short, so a
+// plain loop beats a call to move memory.
+template <typename T>
+void EraseAt(std::pmr::vector<T>& list, size_t k) {
+  assert(k < list.size());
+  T* items = list.data();
+  const size_t n = list.size();
+  for (size_t i = k + 1; i < n; ++i) items[i - 1] = items[i];
+  list.pop_back();
 }
 
 // Adds b as a's last neighbour, with no face on the edge yet.
@@ -139,65 +149,83 @@ void PushNeighbour(LodMesh& mesh, int32_t a, int32_t b) {
   mesh.vertices[a].edges.push_back(LodEdge{b, 0, {-1, -1}, Distance(mesh.positions[a], mesh.positions[b])});
 }
 
-void AppendNeighbour(LodMesh& mesh, int32_t a, int32_t b) {
-  if (!HasNeighbour(mesh.vertices[a], b)) PushNeighbour(mesh, a, b);
+// Takes a's edge k out of its list, keeping the order of the others.
+void EraseEdge(LodVertex& a, size_t k) {
+  assert(k < a.edges.size());
+  a.singleEdges -= a.edges[k].faceCount == 1;
+  EraseAt(a.edges, k);
 }
 
-void DropNeighbour(LodVertex& a, int32_t b) {
-  auto it = std::find_if(a.edges.begin(), a.edges.end(), [b](const LodEdge& e) { return e.to == b; });
-  if (it != a.edges.end()) {
-    a.singleEdges -= it->faceCount == 1;
-    a.edges.erase(it);
-  }
-}
+// Drops a neighbour a has.
+void DropNeighbour(LodVertex& a, int32_t b) { EraseEdge(a, FindEdge(a, b)); }
 
+// Drops a face a has.
 void DropFace(LodVertex& a, int32_t face) {
-  auto it = std::find(a.faces.begin(), a.faces.end(), face);
-  if (it != a.faces.end()) a.faces.erase(it);
+  const int32_t* faces = a.faces.data();
+  size_t k = 0;
+  while (faces[k] != face) {
+    ++k;
+    assert(k < a.faces.size());
+  }
+  EraseAt(a.faces, k);
 }
 
-// Notes a new face of a on its edge to b (a face a has just taken).
-void AddEdgeFace(LodVertex& a, int32_t b, int32_t face) {
-  LodEdge& e = EdgeTo(a, b);
+// Notes a new face of a on its edge e (a face a has just taken).
+void AddEdgeFace(LodVertex& a, LodEdge& e, int32_t face) {
   if (e.faceCount == 0) e.sides[0] = face;
   e.sides[1] = face;
   a.singleEdges += (e.faceCount == 0) - (e.faceCount == 1);
   ++e.faceCount;
 }
 
-// Takes a face off a's edge to b, after a has dropped it from its faces.
-// When two faces are left of three or more, they are looked up again.
-void RemoveEdgeFace(LodMesh& mesh, int32_t a, int32_t b, int32_t face) {
-  LodVertex& vertex = mesh.vertices[a];
-  LodEdge& e = EdgeTo(vertex, b);
+void AddEdgeFace(LodVertex& a, int32_t b, int32_t face) {
+  const size_t k = FindEdge(a, b);
+  assert(k < a.edges.size());
+  AddEdgeFace(a, a.edges[k], face);
+}
+
+// Takes a face off a's edge k, after a has dropped it from its faces. When
+// two faces are left of three or more, they are looked up again.
+void RemoveEdgeFace(LodMesh& mesh, LodVertex& a, size_t k, int32_t face) {
+  assert(k < a.edges.size());
+  LodEdge& e = a.edges[k];
   assert(e.faceCount > 0);
   --e.faceCount;
-  vertex.singleEdges += (e.faceCount == 1) - (e.faceCount == 0);
+  a.singleEdges += (e.faceCount == 1) - (e.faceCount == 0);
   if (e.faceCount == 1) {
     const int32_t other = e.sides[0] == face ? e.sides[1] : e.sides[0];
     e.sides[0] = e.sides[1] = other;
   } else if (e.faceCount == 2) {
     int found = 0;
-    for (int32_t f : vertex.faces) {
-      if (HasCorner(mesh.triangles[f], b)) e.sides[found++] = f;
+    for (int32_t f : a.faces) {
+      if (HasCorner(mesh.triangles[f], e.to)) e.sides[found++] = f;
     }
     assert(found == 2);
   }
 }
 
-// Each corner takes the other two as neighbours, in corner order, and notes
-// the face on its edges to them.
-void LinkCorners(LodMesh& mesh, const LodTriangle& t, int32_t face) {
+// The edges of vertex c of the starting mesh, whose faces are in triangle
+// order: the corners of its faces besides c, in the order in which they
+// first appear (in triangle order, then corner order), each with the faces it
+// shares with c. owner and slot are scratch per vertex: owner[x] == c when x
+// is one of c's neighbours already, slot[x] its edge.
+void LinkVertex(LodMesh& mesh, int32_t c, std::vector<int32_t>& owner, std::vector<int32_t>& slot) {
   static constexpr int kOthers[3][2] = {{1, 2}, {0, 2}, {0, 1}};
-  for (int k = 0; k < 3; ++k) {
-    const int32_t c = t.corners[k];
-    AppendNeighbour(mesh, c, t.corners[kOthers[k][0]]);
-    AppendNeighbour(mesh, c, t.corners[kOthers[k][1]]);
-  }
-  for (int k = 0; k < 3; ++k) {
-    LodVertex& corner = mesh.vertices[t.corners[k]];
-    AddEdgeFace(corner, t.corners[kOthers[k][0]], face);
-    AddEdgeFace(corner, t.corners[kOthers[k][1]], face);
+  LodVertex& vertex = mesh.vertices[c];
+  vertex.edges.reserve(vertex.faces.size() + 4);
+  for (int32_t face : vertex.faces) {
+    const LodTriangle& t = mesh.triangles[face];
+    const int k = t.corners[0] == c ? 0 : t.corners[1] == c ? 1 : 2;
+    assert(t.corners[k] == c);
+    for (int o : kOthers[k]) {
+      const int32_t other = t.corners[o];
+      if (owner[other] != c) {
+        owner[other] = c;
+        slot[other] = static_cast<int32_t>(vertex.edges.size());
+        PushNeighbour(mesh, c, other);
+      }
+      AddEdgeFace(vertex, vertex.edges[slot[other]], face);
+    }
   }
 }
 
@@ -478,11 +506,14 @@ void DeleteTriangle(LodMesh& mesh, int32_t face, int32_t leaving) {
     int32_t a = t.corners[k];
     int32_t b = t.corners[(k + 1) % 3];
     if (a == leaving || b == leaving) continue;
-    RemoveEdgeFace(mesh, a, b, face);
-    RemoveEdgeFace(mesh, b, a, face);
-    if (EdgeTo(mesh.vertices[a], b).faceCount == 0) {
-      DropNeighbour(mesh.vertices[a], b);
-      DropNeighbour(mesh.vertices[b], a);
+    LodVertex& va = mesh.vertices[a];
+    LodVertex& vb = mesh.vertices[b];
+    const size_t ka = FindEdge(va, b), kb = FindEdge(vb, a);
+    RemoveEdgeFace(mesh, va, ka, face);
+    RemoveEdgeFace(mesh, vb, kb, face);
+    if (va.edges[ka].faceCount == 0) {
+      EraseEdge(va, ka);
+      EraseEdge(vb, kb);
     }
   }
 }
@@ -508,12 +539,12 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
     return;
   }
   {
-    const std::vector<LodEdge>& edges = mesh.vertices[u].edges;
+    const std::pmr::vector<LodEdge>& edges = mesh.vertices[u].edges;
     mesh.formerNeighbours.resize(edges.size());
     for (size_t k = 0; k < edges.size(); ++k) mesh.formerNeighbours[k] = edges[k].to;
   }
 
-  std::vector<int32_t>& faces = mesh.vertices[u].faces;
+  std::pmr::vector<int32_t>& faces = mesh.vertices[u].faces;
   for (size_t i = faces.size(); i-- > 0;) {
     if (HasCorner(mesh.triangles[faces[i]], v)) DeleteTriangle(mesh, faces[i], u);
   }
@@ -543,14 +574,19 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
     // the order of their other neighbours, and where v joins, the same.
     // Neighbourship goes both ways, so v's marks tell both appends. The
     // face moves from the corners' edges with u to their edges with v.
+    LodVertex& target = mesh.vertices[v];
     for (int32_t c : others) {
+      LodVertex& corner = mesh.vertices[c];
       if (mesh.mark[c] != stamp) {
         mesh.mark[c] = stamp;
         PushNeighbour(mesh, v, c);
         PushNeighbour(mesh, c, v);
+        AddEdgeFace(target, target.edges.back(), face);
+        AddEdgeFace(corner, corner.edges.back(), face);
+      } else {
+        AddEdgeFace(target, c, face);
+        AddEdgeFace(corner, v, face);
       }
-      AddEdgeFace(mesh.vertices[v], c, face);
-      AddEdgeFace(mesh.vertices[c], v, face);
     }
     t.normal = FaceNormal(mesh, t);
   }
@@ -567,28 +603,30 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
 CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
                                     const std::vector<std::array<int32_t, 3>>& triangles) {
   const int32_t n = static_cast<int32_t>(positions.size());
-  LodMesh mesh;
-  mesh.vertices.resize(n);
-  mesh.positions = positions.data();
-  mesh.liveCount = n;
-  mesh.mark.assign(n, -1);
-
-  // Room for every vertex's faces and neighbours, with some to spare for
-  // the faces that collapses bring.
-  std::vector<int32_t> faceCounts(n, 0);
   for (size_t i = 0; i < triangles.size(); ++i) {
     for (int32_t c : triangles[i]) {
       if (c < 0 || c >= n) {
         Fatal("Collapse map: triangle %d has corner %d outside 0..%d\n", static_cast<int>(i), c, n - 1);
       }
-      ++faceCounts[c];
     }
   }
-  for (int32_t i = 0; i < n; ++i) {
-    mesh.vertices[i].faces.reserve(faceCounts[i] + 4);
-    mesh.vertices[i].edges.reserve(faceCounts[i] + 4);
-  }
+  // Room in the arena for every vertex's faces and edges, with some to
+  // spare for the faces that collapses bring.
+  const size_t perVertex = 2 * (sizeof(LodEdge) + sizeof(int32_t));
+  LodMesh mesh(3 * triangles.size() * perVertex + 8 * static_cast<size_t>(n) * perVertex + 1024);
+  mesh.vertices.reserve(n);
+  for (int32_t i = 0; i < n; ++i) mesh.vertices.emplace_back(&mesh.arena);
+  mesh.positions = positions.data();
+  mesh.liveCount = n;
 
+  // The faces, every vertex's in triangle order; then each vertex's edges
+  // from its faces, in the order in which linking the corners of each
+  // triangle in turn would have added them.
+  std::vector<int32_t> faceCounts(n, 0);
+  for (const std::array<int32_t, 3>& corners : triangles) {
+    for (int32_t c : corners) ++faceCounts[c];
+  }
+  for (int32_t i = 0; i < n; ++i) mesh.vertices[i].faces.reserve(faceCounts[i] + 4);
   mesh.triangles.reserve(triangles.size());
   for (const std::array<int32_t, 3>& corners : triangles) {
     if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2]) continue;
@@ -597,8 +635,12 @@ CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
     int32_t face = static_cast<int32_t>(mesh.triangles.size());
     mesh.triangles.push_back(t);
     for (int32_t c : corners) mesh.vertices[c].faces.push_back(face);
-    LinkCorners(mesh, t, face);
   }
+  {
+    std::vector<int32_t> owner(n, -1), slot(n, -1);
+    for (int32_t i = 0; i < n; ++i) LinkVertex(mesh, i, owner, slot);
+  }
+  mesh.mark.assign(n, -1);
   mesh.facePlace.assign(mesh.triangles.size(), -1);
   mesh.preferred.Reset(n);
   mesh.all.Reset(n);
