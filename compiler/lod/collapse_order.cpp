@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory_resource>
 #include <queue>
 
 #include "compiler/console.h"
@@ -36,9 +37,22 @@ constexpr float kBorderPenalty = 100000.0f;  // every collapse of a border verte
 constexpr float kFoldDot = -0.2f;            // face normals further apart fold
 constexpr float kCurvatureScale = 0.5f;
 
+// One edge of a vertex: the neighbour at its other end, as the vertex sees
+// it.
+struct LodEdge {
+  int32_t to;         // the neighbour
+  int32_t faceCount;  // the vertex's faces that have the neighbour as a corner
+  int32_t sides[2];   // those faces while there are one or two of them (one face sits in both)
+  float length;       // the distance between the two ends, which never moves
+};
+
+// The lists live in the mesh's arena: a whole mesh allocates a few large
+// blocks, and frees them at once.
 struct LodVertex {
-  std::vector<int32_t> neighbours;  // insertion order, no duplicates
-  std::vector<int32_t> faces;       // insertion order
+  explicit LodVertex(std::pmr::memory_resource* arena) : edges(arena), faces(arena) {}
+  std::pmr::vector<LodEdge> edges;  // insertion order of the neighbours, no duplicates
+  std::pmr::vector<int32_t> faces;  // insertion order
+  int32_t singleEdges = 0;     // edges with one face: the vertex is on the border while there are any
   float cost = 0;
   int32_t target = -1;
   bool border = false;
@@ -55,18 +69,15 @@ struct LodTriangle {
 // allocates nor clears.
 struct VertexRing {
   size_t faceCapacity = 0;            // padded faces the face arrays hold
-  size_t edgeCapacity = 0;            // neighbours the edge arrays hold
   std::vector<float> normals;         // x row, y row, z row: per face its normal
   std::vector<float> dots;            // faces x padded faces: dot of the normals
-  std::vector<uint8_t> faceFolds;     // per face: some pair with it folds
-  std::vector<int32_t> faceEdges;     // per face: the neighbour slots of its two edges
-  std::vector<int32_t> columnKeeps;   // per padded face: all ones while no pair with it folds
-  std::vector<int32_t> edgeFaces;     // per neighbour: faces on the edge
-  std::vector<int32_t> edgeSides;     // per neighbour: the first and the last such face
+  std::vector<int32_t> keeps;         // per padded face: all ones while no pair with it folds, else 0
   std::vector<int32_t> sides;         // scratch for edges of three faces or more
 };
 
 struct LodMesh {
+  explicit LodMesh(size_t arenaBytes) : arena(arenaBytes) {}
+  std::pmr::monotonic_buffer_resource arena;  // the vertices' lists; outlives them
   const Vec3* positions = nullptr;  // per vertex, never moves: a collapse keeps the target in place
   std::vector<LodVertex> vertices;
   std::vector<LodTriangle> triangles;
@@ -78,8 +89,8 @@ struct LodMesh {
   int32_t marker = -1;
   std::vector<int32_t> formerNeighbours;  // scratch of CollapseVertex
   VertexRing ring;                        // scratch of ComputeVertexCost
-  std::vector<int32_t> slot;              // per vertex: place among the gathered
-                                          // vertex's neighbours, else -1
+  std::vector<int32_t> facePlace;         // per triangle: its place among the faces of
+                                          // the vertex ComputeVertexCost gathered last
   std::vector<int32_t> mark;              // per vertex: the stamp of the collapse
                                           // that last marked it as the target's neighbour
   int32_t stamp = 0;
@@ -111,57 +122,119 @@ Vec3 FaceNormal(const LodMesh& mesh, const LodTriangle& t) {
   return n;
 }
 
-// The lists are short: whole scans without early exits are cheaper than
-// the mispredicted branches of a search.
-bool Contains(const std::vector<int32_t>& list, int32_t item) {
-  bool found = false;
-  for (int32_t x : list) found |= x == item;
-  return found;
+// The index of a's edge to b, which must exist.
+size_t FindEdge(const LodVertex& a, int32_t b) {
+  const LodEdge* edges = a.edges.data();
+  size_t k = 0;
+  while (edges[k].to != b) {
+    ++k;
+    assert(k < a.edges.size());
+  }
+  return k;
 }
 
-void AppendNeighbour(LodVertex& a, int32_t b) {
-  if (!Contains(a.neighbours, b)) a.neighbours.push_back(b);
+// Erases list[k], keeping the order of the others: the lists are short, so a
+// plain loop beats a call to move memory.
+template <typename T>
+void EraseAt(std::pmr::vector<T>& list, size_t k) {
+  assert(k < list.size());
+  T* items = list.data();
+  const size_t n = list.size();
+  for (size_t i = k + 1; i < n; ++i) items[i - 1] = items[i];
+  list.pop_back();
 }
 
-void DropNeighbour(LodVertex& a, int32_t b) {
-  auto it = std::find(a.neighbours.begin(), a.neighbours.end(), b);
-  if (it != a.neighbours.end()) a.neighbours.erase(it);
+// Adds b as a's last neighbour, with no face on the edge yet.
+void PushNeighbour(LodMesh& mesh, int32_t a, int32_t b) {
+  mesh.vertices[a].edges.push_back(LodEdge{b, 0, {-1, -1}, Distance(mesh.positions[a], mesh.positions[b])});
 }
 
+// Takes a's edge k out of its list, keeping the order of the others.
+void EraseEdge(LodVertex& a, size_t k) {
+  assert(k < a.edges.size());
+  a.singleEdges -= a.edges[k].faceCount == 1;
+  EraseAt(a.edges, k);
+}
+
+// Drops a neighbour a has.
+void DropNeighbour(LodVertex& a, int32_t b) { EraseEdge(a, FindEdge(a, b)); }
+
+// Drops a face a has.
 void DropFace(LodVertex& a, int32_t face) {
-  auto it = std::find(a.faces.begin(), a.faces.end(), face);
-  if (it != a.faces.end()) a.faces.erase(it);
+  const int32_t* faces = a.faces.data();
+  size_t k = 0;
+  while (faces[k] != face) {
+    ++k;
+    assert(k < a.faces.size());
+  }
+  EraseAt(a.faces, k);
 }
 
-bool ShareFace(const LodMesh& mesh, int32_t a, int32_t b) {
-  bool shared = false;
-  for (int32_t f : mesh.vertices[a].faces) shared |= HasCorner(mesh.triangles[f], b);
-  return shared;
+// Notes a new face of a on its edge e (a face a has just taken).
+void AddEdgeFace(LodVertex& a, LodEdge& e, int32_t face) {
+  if (e.faceCount == 0) e.sides[0] = face;
+  e.sides[1] = face;
+  a.singleEdges += (e.faceCount == 0) - (e.faceCount == 1);
+  ++e.faceCount;
 }
 
-// Each corner takes the other two as neighbours, in corner order.
-void LinkCorners(LodMesh& mesh, const LodTriangle& t) {
-  static constexpr int kOthers[3][2] = {{1, 2}, {0, 2}, {0, 1}};
-  for (int k = 0; k < 3; ++k) {
-    LodVertex& corner = mesh.vertices[t.corners[k]];
-    AppendNeighbour(corner, t.corners[kOthers[k][0]]);
-    AppendNeighbour(corner, t.corners[kOthers[k][1]]);
+void AddEdgeFace(LodVertex& a, int32_t b, int32_t face) {
+  const size_t k = FindEdge(a, b);
+  assert(k < a.edges.size());
+  AddEdgeFace(a, a.edges[k], face);
+}
+
+// Takes a face off a's edge k, after a has dropped it from its faces. When
+// two faces are left of three or more, they are looked up again.
+void RemoveEdgeFace(LodMesh& mesh, LodVertex& a, size_t k, int32_t face) {
+  assert(k < a.edges.size());
+  LodEdge& e = a.edges[k];
+  assert(e.faceCount > 0);
+  --e.faceCount;
+  a.singleEdges += (e.faceCount == 1) - (e.faceCount == 0);
+  if (e.faceCount == 1) {
+    const int32_t other = e.sides[0] == face ? e.sides[1] : e.sides[0];
+    e.sides[0] = e.sides[1] = other;
+  } else if (e.faceCount == 2) {
+    int found = 0;
+    for (int32_t f : a.faces) {
+      if (HasCorner(mesh.triangles[f], e.to)) e.sides[found++] = f;
+    }
+    assert(found == 2);
   }
 }
 
-void ReserveRing(VertexRing& ring, size_t padded, size_t nn) {
+// The edges of vertex c of the starting mesh, whose faces are in triangle
+// order: the corners of its faces besides c, in the order in which they
+// first appear (in triangle order, then corner order), each with the faces it
+// shares with c. owner and slot are scratch per vertex: owner[x] == c when x
+// is one of c's neighbours already, slot[x] its edge.
+void LinkVertex(LodMesh& mesh, int32_t c, std::vector<int32_t>& owner, std::vector<int32_t>& slot) {
+  static constexpr int kOthers[3][2] = {{1, 2}, {0, 2}, {0, 1}};
+  LodVertex& vertex = mesh.vertices[c];
+  vertex.edges.reserve(vertex.faces.size() + 4);
+  for (int32_t face : vertex.faces) {
+    const LodTriangle& t = mesh.triangles[face];
+    const int k = t.corners[0] == c ? 0 : t.corners[1] == c ? 1 : 2;
+    assert(t.corners[k] == c);
+    for (int o : kOthers[k]) {
+      const int32_t other = t.corners[o];
+      if (owner[other] != c) {
+        owner[other] = c;
+        slot[other] = static_cast<int32_t>(vertex.edges.size());
+        PushNeighbour(mesh, c, other);
+      }
+      AddEdgeFace(vertex, vertex.edges[slot[other]], face);
+    }
+  }
+}
+
+void ReserveRing(VertexRing& ring, size_t padded) {
   if (padded > ring.faceCapacity) {
     ring.faceCapacity = std::max(padded, 2 * ring.faceCapacity);
     ring.normals.resize(3 * ring.faceCapacity);
     ring.dots.resize(ring.faceCapacity * ring.faceCapacity);
-    ring.faceFolds.resize(ring.faceCapacity);
-    ring.faceEdges.resize(2 * ring.faceCapacity);
-    ring.columnKeeps.resize(ring.faceCapacity);
-  }
-  if (nn > ring.edgeCapacity) {
-    ring.edgeCapacity = std::max(nn, 2 * ring.edgeCapacity);
-    ring.edgeFaces.resize(ring.edgeCapacity);
-    ring.edgeSides.resize(2 * ring.edgeCapacity);
+    ring.keeps.resize(ring.faceCapacity);
   }
 }
 
@@ -182,6 +255,49 @@ inline Mask LoadMask(const int32_t* p) {
   return m;
 }
 inline void StoreMask(int32_t* p, Mask m) { std::memcpy(p, &m, sizeof m); }
+
+// The dot table of nf faces whose normals sit by component in nx, ny, nz,
+// padded to np, a multiple of four: dots[i * np + j] = Dot(normal i, normal
+// j), and keeps[j] all ones while no dot in column j is below the fold limit
+// or not a number, else 0. Four columns at a time, in lanes, down all rows:
+// the columns' keeps gather in a register on the way down.
+void FillDotTable(const float* nx, const float* ny, const float* nz, size_t nf, size_t np, float* dots,
+                  int32_t* keeps) {
+  for (size_t j = 0; j < np; j += 4) {
+    const Lanes bx = LoadLanes(nx + j), by = LoadLanes(ny + j), bz = LoadLanes(nz + j);
+    Mask columnKeeps = Mask{} - 1;
+    for (size_t i = 0; i < nf; ++i) {
+      const Lanes d = Broadcast(nx[i]) * bx + Broadcast(ny[i]) * by + Broadcast(nz[i]) * bz;  // as Dot
+      StoreLanes(dots + i * np + j, d);
+      columnKeeps &= d >= Broadcast(kFoldDot);
+    }
+    StoreMask(keeps + j, columnKeeps);
+  }
+}
+
+// The same for np = 4 * kGroups, all columns held in registers down the
+// rows, so that each row's normal is spread over the lanes once.
+template <int kGroups>
+void FillDotTable(const float* nx, const float* ny, const float* nz, size_t nf, float* dots, int32_t* keeps) {
+  constexpr size_t np = 4 * kGroups;
+  Lanes bx[kGroups], by[kGroups], bz[kGroups];
+  Mask columnKeeps[kGroups];
+  for (int g = 0; g < kGroups; ++g) {
+    bx[g] = LoadLanes(nx + 4 * g);
+    by[g] = LoadLanes(ny + 4 * g);
+    bz[g] = LoadLanes(nz + 4 * g);
+    columnKeeps[g] = Mask{} - 1;
+  }
+  for (size_t i = 0; i < nf; ++i) {
+    const Lanes ax = Broadcast(nx[i]), ay = Broadcast(ny[i]), az = Broadcast(nz[i]);
+    for (int g = 0; g < kGroups; ++g) {
+      const Lanes d = ax * bx[g] + ay * by[g] + az * bz[g];  // as Dot
+      StoreLanes(dots + i * np + 4 * g, d);
+      columnKeeps[g] &= d >= Broadcast(kFoldDot);
+    }
+  }
+  for (int g = 0; g < kGroups; ++g) StoreMask(keeps + 4 * g, columnKeeps[g]);
+}
 
 // The smaller of two numbers that are not NaN, in the form of the lane
 // operations below. Of two zeros of different sign either may come back,
@@ -206,14 +322,14 @@ inline float LeastOf(const float* a, const float* b, size_t n) {
 // face or three faces and more (input that is not a closed or open
 // surface): the fold test and the curvature over all faces on the edge.
 // Needs the gathered ring of u, which sits at from.
-float UnusualEdgeCost(LodMesh& mesh, const LodVertex& u, const Vec3& from, int32_t w, size_t np, float penalty) {
+float UnusualEdgeCost(LodMesh& mesh, const LodVertex& u, int32_t w, float length, size_t np, float penalty) {
   const float* dots = mesh.ring.dots.data();
-  const uint8_t* faceFolds = mesh.ring.faceFolds.data();
+  const int32_t* keeps = mesh.ring.keeps.data();
   std::vector<int32_t>& sides = mesh.ring.sides;
   sides.clear();
   for (size_t s = 0; s < u.faces.size(); ++s) {
     if (!HasCorner(mesh.triangles[u.faces[s]], w)) continue;
-    if (faceFolds[s]) return kFoldCost;
+    if (keeps[s] == 0) return kFoldCost;
     sides.push_back(static_cast<int32_t>(s));
   }
   float curvature = 0.0f;
@@ -229,7 +345,7 @@ float UnusualEdgeCost(LodMesh& mesh, const LodVertex& u, const Vec3& from, int32
     }
     curvature = std::max(0.0f, std::min(1.0f, (1.0f - least) * kCurvatureScale));
   }
-  return penalty + curvature * Distance(from, mesh.positions[w]);
+  return penalty + curvature * length;
 }
 
 // The border flag and cheapest collapse of v, the earlier neighbour among
@@ -253,7 +369,7 @@ float UnusualEdgeCost(LodMesh& mesh, const LodVertex& u, const Vec3& from, int32
 void ComputeVertexCost(LodMesh& mesh, int32_t v) {
   LodVertex& vertex = mesh.vertices[v];
   const size_t nf = vertex.faces.size();
-  const size_t nn = vertex.neighbours.size();
+  const size_t nn = vertex.edges.size();
   vertex.target = -1;
   if (nn == 0) {
     vertex.border = false;
@@ -265,118 +381,78 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
   // first face's normal: the copies change no least or largest dot product,
   // and the loops below run in whole groups.
   const size_t np = (nf + 3) & ~size_t{3};
-  ReserveRing(ring, np, nn);
+  ReserveRing(ring, np + 4);
   const int32_t* faces = vertex.faces.data();
-  const int32_t* neighbours = vertex.neighbours.data();
+  const LodEdge* edges = vertex.edges.data();
   const LodTriangle* triangles = mesh.triangles.data();
   float* nx = ring.normals.data();
   float* ny = nx + ring.faceCapacity;
   float* nz = ny + ring.faceCapacity;
   float* dots = ring.dots.data();
-  uint8_t* faceFolds = ring.faceFolds.data();
-  int32_t* edgeFaces = ring.edgeFaces.data();
-  int32_t* edgeSides = ring.edgeSides.data();
-  int32_t* slot = mesh.slot.data();
+  int32_t* keeps = ring.keeps.data();
+  int32_t* facePlace = mesh.facePlace.data();
 
-  // The slots belong to this vertex's neighbours until they are cleared
-  // below: every other vertex's slot stays -1.
-  for (size_t k = 0; k < nn; ++k) {
-    assert(neighbours[k] >= 0 && static_cast<size_t>(neighbours[k]) < mesh.vertices.size());
-    assert(slot[neighbours[k]] == -1);
-    slot[neighbours[k]] = static_cast<int32_t>(k);
-    edgeFaces[k] = 0;
-  }
   if (nf > 0) {
     const Vec3 first = triangles[faces[0]].normal;
-    for (size_t q = np - 4; q < np; ++q) {
-      nx[q] = first.x;
-      ny[q] = first.y;
-      nz[q] = first.z;
-    }
+    StoreLanes(nx + nf, Broadcast(first.x));
+    StoreLanes(ny + nf, Broadcast(first.y));
+    StoreLanes(nz + nf, Broadcast(first.z));
   }
-  // The normals, and for every face the two edges it lies on: the two
-  // corners other than v, picked without branches. Every edge notes its
-  // count of faces and its last face on the way forward, and its first face
-  // on the way back, so that an edge of one face reads as a pair of the same
-  // face. No store waits for a load of the same pass.
-  int32_t* faceEdges = ring.faceEdges.data();
+  // The normals, and each face's place, where the edges find their sides.
   for (size_t s = 0; s < nf; ++s) {
     const LodTriangle& t = triangles[faces[s]];
+    assert(HasCorner(t, v));
     nx[s] = t.normal.x;
     ny[s] = t.normal.y;
     nz[s] = t.normal.z;
-    const int32_t c0 = t.corners[0], c1 = t.corners[1], c2 = t.corners[2];
-    const int32_t k0 = slot[c0 ^ ((c0 ^ c1) & -int32_t(c0 == v))];
-    const int32_t k1 = slot[c2 ^ ((c2 ^ c1) & -int32_t(c2 == v))];
-    // v is a corner of each of its faces, and the other two corners are
-    // its neighbours, so both slots are taken.
-    assert(HasCorner(t, v));
-    assert(k0 >= 0 && static_cast<size_t>(k0) < nn && k1 >= 0 && static_cast<size_t>(k1) < nn);
-    faceEdges[2 * s] = k0;
-    faceEdges[2 * s + 1] = k1;
-    ++edgeFaces[k0];
-    ++edgeFaces[k1];
-    edgeSides[2 * k0 + 1] = static_cast<int32_t>(s);
-    edgeSides[2 * k1 + 1] = static_cast<int32_t>(s);
-  }
-  for (size_t s = nf; s-- > 0;) {
-    edgeSides[2 * faceEdges[2 * s]] = static_cast<int32_t>(s);
-    edgeSides[2 * faceEdges[2 * s + 1]] = static_cast<int32_t>(s);
+    facePlace[faces[s]] = static_cast<int32_t>(s);
   }
 
-  // Four columns at a time, in lanes, down all rows. The table is
-  // symmetric, so a face takes part in a folding pair when some dot in its
-  // column is below the limit or not a number: the four columns gather that
-  // in a register on the way down, without a sum across a row.
-  int32_t* columnKeeps = ring.columnKeeps.data();  // no dot below the limit or not a number
-  for (size_t j = 0; j < np; j += 4) {
-    const Lanes bx = LoadLanes(nx + j), by = LoadLanes(ny + j), bz = LoadLanes(nz + j);
-    Mask keeps = Mask{} - 1;
-    for (size_t i = 0; i < nf; ++i) {
-      const Lanes d = Broadcast(nx[i]) * bx + Broadcast(ny[i]) * by + Broadcast(nz[i]) * bz;  // as Dot
-      StoreLanes(dots + i * np + j, d);
-      keeps &= d >= Broadcast(kFoldDot);
-    }
-    StoreMask(columnKeeps + j, keeps);
+  // The table is symmetric, so a face takes part in a folding pair when
+  // some dot in its column is below the limit or not a number.
+  if (np == 4) {
+    FillDotTable<1>(nx, ny, nz, nf, dots, keeps);
+  } else if (np == 8) {
+    FillDotTable<2>(nx, ny, nz, nf, dots, keeps);
+  } else {
+    FillDotTable(nx, ny, nz, nf, np, dots, keeps);
   }
-  for (size_t i = 0; i < nf; ++i) faceFolds[i] = columnKeeps[i] == 0;
 
-  bool border = false;
-  for (size_t k = 0; k < nn; ++k) {
-    slot[neighbours[k]] = -1;
-    border |= edgeFaces[k] == 1;
-  }
+  // Every corner of v's faces is one of its neighbours, so an edge of a
+  // single face shows as an edge with one face.
+  const bool border = vertex.singleEdges > 0;
+  assert(vertex.singleEdges == std::count_if(edges, edges + nn, [](const LodEdge& e) { return e.faceCount == 1; }));
   vertex.border = border;
 
   const float penalty = border ? kBorderPenalty : 0.0f;
-  const Vec3 from = mesh.positions[v];
   float cost = kNoCollapseCost;
   int32_t target = -1;
   for (size_t k = 0; k < nn; ++k) {
-    const int32_t w = neighbours[k];
+    const LodEdge& e = edges[k];
     float c;
-    if (static_cast<uint32_t>(edgeFaces[k]) - 1u < 2u) {
-      // One or two faces on the edge, both places naming them. The collapse
-      // folds when one of them takes part in a folding pair.
-      const int32_t s0 = edgeSides[2 * k], s1 = edgeSides[2 * k + 1];
+    if (static_cast<uint32_t>(e.faceCount) - 1u < 2u) {
+      // One or two faces on the edge. The collapse folds when one of them
+      // takes part in a folding pair.
+      const int32_t s0 = facePlace[e.sides[0]], s1 = facePlace[e.sides[1]];
       assert(s0 >= 0 && s1 >= 0 && static_cast<size_t>(s0) < nf && static_cast<size_t>(s1) < nf);
-      if (faceFolds[s0] | faceFolds[s1]) {
+      assert(faces[s0] == e.sides[0] && faces[s1] == e.sides[1]);
+      if ((keeps[s0] & keeps[s1]) == 0) {
         c = kFoldCost;
       } else {
         const float least = LeastOf(dots + s0 * np, dots + s1 * np, np);
         const float curvature = std::max(0.0f, std::min(1.0f, (1.0f - least) * kCurvatureScale));
-        c = penalty + curvature * Distance(from, mesh.positions[w]);
+        c = penalty + curvature * e.length;
       }
     } else {
-      c = UnusualEdgeCost(mesh, vertex, from, w, np, penalty);
+      c = UnusualEdgeCost(mesh, vertex, e.to, e.length, np, penalty);
     }
     // Branch-free: the outcome is data, not a pattern to predict.
     const int32_t keep = -int32_t(!(c < cost));
-    target = (target & keep) | (w & ~keep);
+    target = (target & keep) | (e.to & ~keep);
     cost = std::min(cost, c);
   }
   vertex.cost = cost;
-  vertex.target = target < 0 ? neighbours[0] : target;
+  vertex.target = target < 0 ? edges[0].to : target;
 }
 
 // Files v where its cost and border flag put it: among the isolated
@@ -420,9 +496,9 @@ int32_t SelectNextVertex(LodMesh& mesh) {
 }
 
 // Takes a face of the leaving vertex out of the mesh; other corners left
-// without a shared face stop being neighbours. The edges of the leaving
-// vertex are left alone: its removal right after drops it from every
-// neighbour, which leaves the same lists.
+// without a shared face stop being neighbours. The edges with the leaving
+// vertex are left alone, their face counts too: its removal right after
+// drops it from every neighbour, which leaves the same lists.
 void DeleteTriangle(LodMesh& mesh, int32_t face, int32_t leaving) {
   const LodTriangle& t = mesh.triangles[face];
   for (int32_t c : t.corners) DropFace(mesh.vertices[c], face);
@@ -430,9 +506,14 @@ void DeleteTriangle(LodMesh& mesh, int32_t face, int32_t leaving) {
     int32_t a = t.corners[k];
     int32_t b = t.corners[(k + 1) % 3];
     if (a == leaving || b == leaving) continue;
-    if (!ShareFace(mesh, a, b)) {
-      DropNeighbour(mesh.vertices[a], b);
-      DropNeighbour(mesh.vertices[b], a);
+    LodVertex& va = mesh.vertices[a];
+    LodVertex& vb = mesh.vertices[b];
+    const size_t ka = FindEdge(va, b), kb = FindEdge(vb, a);
+    RemoveEdgeFace(mesh, va, ka, face);
+    RemoveEdgeFace(mesh, vb, kb, face);
+    if (va.edges[ka].faceCount == 0) {
+      EraseEdge(va, ka);
+      EraseEdge(vb, kb);
     }
   }
 }
@@ -440,8 +521,9 @@ void DeleteTriangle(LodMesh& mesh, int32_t face, int32_t leaving) {
 void RemoveVertex(LodMesh& mesh, int32_t u) {
   LodVertex& vertex = mesh.vertices[u];
   assert(vertex.live && mesh.liveCount > 0);
-  for (int32_t w : vertex.neighbours) DropNeighbour(mesh.vertices[w], u);
-  vertex.neighbours.clear();
+  for (const LodEdge& e : vertex.edges) DropNeighbour(mesh.vertices[e.to], u);
+  vertex.edges.clear();
+  vertex.singleEdges = 0;
   vertex.live = false;
   --mesh.liveCount;
   mesh.preferred.Remove(u);
@@ -457,12 +539,12 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
     return;
   }
   {
-    const std::vector<int32_t>& neighbours = mesh.vertices[u].neighbours;
-    mesh.formerNeighbours.resize(neighbours.size());
-    for (size_t k = 0; k < neighbours.size(); ++k) mesh.formerNeighbours[k] = neighbours[k];
+    const std::pmr::vector<LodEdge>& edges = mesh.vertices[u].edges;
+    mesh.formerNeighbours.resize(edges.size());
+    for (size_t k = 0; k < edges.size(); ++k) mesh.formerNeighbours[k] = edges[k].to;
   }
 
-  std::vector<int32_t>& faces = mesh.vertices[u].faces;
+  std::pmr::vector<int32_t>& faces = mesh.vertices[u].faces;
   for (size_t i = faces.size(); i-- > 0;) {
     if (HasCorner(mesh.triangles[faces[i]], v)) DeleteTriangle(mesh, faces[i], u);
   }
@@ -470,7 +552,7 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
   // Marks v's neighbours with a stamp of this collapse, to be extended as v
   // gains more.
   const int32_t stamp = ++mesh.stamp;
-  for (int32_t w : mesh.vertices[v].neighbours) mesh.mark[w] = stamp;
+  for (const LodEdge& e : mesh.vertices[v].edges) mesh.mark[e.to] = stamp;
   while (!mesh.vertices[u].faces.empty()) {
     int32_t face = mesh.vertices[u].faces.back();
     mesh.vertices[u].faces.pop_back();
@@ -490,12 +572,20 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
     // face and are neighbours already. The corners keep u as a neighbour
     // until u is removed below: dropping it there rather than here leaves
     // the order of their other neighbours, and where v joins, the same.
-    // Neighbourship goes both ways, so v's marks tell both appends.
+    // Neighbourship goes both ways, so v's marks tell both appends. The
+    // face moves from the corners' edges with u to their edges with v.
+    LodVertex& target = mesh.vertices[v];
     for (int32_t c : others) {
+      LodVertex& corner = mesh.vertices[c];
       if (mesh.mark[c] != stamp) {
         mesh.mark[c] = stamp;
-        mesh.vertices[v].neighbours.push_back(c);
-        mesh.vertices[c].neighbours.push_back(v);
+        PushNeighbour(mesh, v, c);
+        PushNeighbour(mesh, c, v);
+        AddEdgeFace(target, target.edges.back(), face);
+        AddEdgeFace(corner, corner.edges.back(), face);
+      } else {
+        AddEdgeFace(target, c, face);
+        AddEdgeFace(corner, v, face);
       }
     }
     t.normal = FaceNormal(mesh, t);
@@ -513,29 +603,30 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
 CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
                                     const std::vector<std::array<int32_t, 3>>& triangles) {
   const int32_t n = static_cast<int32_t>(positions.size());
-  LodMesh mesh;
-  mesh.vertices.resize(n);
-  mesh.positions = positions.data();
-  mesh.liveCount = n;
-  mesh.slot.assign(n, -1);
-  mesh.mark.assign(n, -1);
-
-  // Room for every vertex's faces and neighbours, with some to spare for
-  // the faces that collapses bring.
-  std::vector<int32_t> faceCounts(n, 0);
   for (size_t i = 0; i < triangles.size(); ++i) {
     for (int32_t c : triangles[i]) {
       if (c < 0 || c >= n) {
         Fatal("Collapse map: triangle %d has corner %d outside 0..%d\n", static_cast<int>(i), c, n - 1);
       }
-      ++faceCounts[c];
     }
   }
-  for (int32_t i = 0; i < n; ++i) {
-    mesh.vertices[i].faces.reserve(faceCounts[i] + 4);
-    mesh.vertices[i].neighbours.reserve(faceCounts[i] + 4);
-  }
+  // Room in the arena for every vertex's faces and edges, with some to
+  // spare for the faces that collapses bring.
+  const size_t perVertex = 2 * (sizeof(LodEdge) + sizeof(int32_t));
+  LodMesh mesh(3 * triangles.size() * perVertex + 8 * static_cast<size_t>(n) * perVertex + 1024);
+  mesh.vertices.reserve(n);
+  for (int32_t i = 0; i < n; ++i) mesh.vertices.emplace_back(&mesh.arena);
+  mesh.positions = positions.data();
+  mesh.liveCount = n;
 
+  // The faces, every vertex's in triangle order; then each vertex's edges
+  // from its faces, in the order in which linking the corners of each
+  // triangle in turn would have added them.
+  std::vector<int32_t> faceCounts(n, 0);
+  for (const std::array<int32_t, 3>& corners : triangles) {
+    for (int32_t c : corners) ++faceCounts[c];
+  }
+  for (int32_t i = 0; i < n; ++i) mesh.vertices[i].faces.reserve(faceCounts[i] + 4);
   mesh.triangles.reserve(triangles.size());
   for (const std::array<int32_t, 3>& corners : triangles) {
     if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2]) continue;
@@ -544,8 +635,13 @@ CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
     int32_t face = static_cast<int32_t>(mesh.triangles.size());
     mesh.triangles.push_back(t);
     for (int32_t c : corners) mesh.vertices[c].faces.push_back(face);
-    LinkCorners(mesh, t);
   }
+  {
+    std::vector<int32_t> owner(n, -1), slot(n, -1);
+    for (int32_t i = 0; i < n; ++i) LinkVertex(mesh, i, owner, slot);
+  }
+  mesh.mark.assign(n, -1);
+  mesh.facePlace.assign(mesh.triangles.size(), -1);
   mesh.preferred.Reset(n);
   mesh.all.Reset(n);
   for (int32_t i = 0; i < n; ++i) {
