@@ -107,7 +107,6 @@ void Build(const Settings& settings) {
 int Run(int argc, char** argv) {
   const Settings settings = ReadCommandLine(argc, argv);
   VerboseOutput verbose(settings.verbose);
-  gSettings = settings;
 
   if (!FileExists(settings.source)) Fatal("File '%s' not found", settings.source.c_str());
   // A pipe or device where the output belongs is neither read by the

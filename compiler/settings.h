@@ -45,6 +45,4 @@ struct Settings {
   std::string bonesFile;    // empty without -bones / -uvb
 };
 
-extern Settings gSettings;
-
 #endif  // COMPILER_SETTINGS_H_

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "compiler/console.h"
-#include "compiler/settings.h"
 #include "compiler/read/settings_file.h"
 #include "compiler/model/skeletal_model.h"
 #include "fuzz/fuzz_support.h"
@@ -29,7 +28,6 @@ SkeletalModel MakeModel() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SilenceStandardOutput();
-  gSettings = Settings{};
   std::string source = ScratchDir() + "/hero.skl";
   WriteBytes(ScratchDir() + "/hero.skd", data, size);
   SkeletalModel model = MakeModel();

@@ -13,7 +13,6 @@
 
 #include "compiler/console.h"
 #include "compiler/lod/cost_heap.h"
-#include "compiler/settings.h"
 #include "tests/collapse_meshes.h"
 #include "tests/collapse_reference.h"
 #include "tests/model_builder.h"

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "compiler/console.h"
-#include "compiler/settings.h"
 #include "tests/model_builder.h"
 #include "tests/test_support.h"
 #include "formats/model_files.h"

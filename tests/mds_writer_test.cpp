@@ -13,7 +13,6 @@
 
 #include "compiler/console.h"
 #include "compiler/write/bone_angles.h"
-#include "compiler/settings.h"
 #include "tests/model_builder.h"
 #include "tests/test_support.h"
 #include "formats/model_files.h"

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "compiler/console.h"
-#include "compiler/settings.h"
 #include "tests/model_builder.h"
 #include "tests/test_support.h"
 

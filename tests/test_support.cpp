@@ -10,10 +10,8 @@
 
 #include "compiler/console.h"
 #include "compiler/driver.h"
-#include "compiler/settings.h"
 
 void CompilerTest::SetUp() {
-  gSettings = Settings{};
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "_" + info->name();
   for (char& c : name) {
@@ -27,7 +25,6 @@ void CompilerTest::SetUp() {
 void CompilerTest::TearDown() {
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
-  gSettings = Settings{};
 }
 
 std::string CompilerTest::WriteFile(const std::string& name, const std::string& text) const {

@@ -1,5 +1,5 @@
-// Helpers shared by the test programs: a fixture that resets the
-// process-wide settings, scratch directories, and fatal-error capture.
+// Helpers shared by the test programs: a fixture with a scratch directory,
+// fatal-error and output capture, and the compiler run in process.
 #ifndef TESTS_TEST_SUPPORT_H_
 #define TESTS_TEST_SUPPORT_H_
 
@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-// Resets the compiler's settings before each test and gives it a fresh
-// scratch directory.
+// Gives each test a fresh scratch directory.
 class CompilerTest : public ::testing::Test {
  protected:
   void SetUp() override;

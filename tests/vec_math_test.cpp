@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "compiler/console.h"
-#include "compiler/settings.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -1,3 +1,0 @@
-#include "compiler/settings.h"
-
-Settings gSettings;
