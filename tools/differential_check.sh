@@ -10,8 +10,9 @@
 # a range of options). Then a sweep of generated characters, every ring
 # size from 3 to 110 vertices, walking and standing, each compiled with
 # three of the option mixes in turn, so every mix meets models of every
-# size. Prints the number of models and runs compared; exits 0 when both
-# builds agree on everything, 1 otherwise.
+# size. Last, whole command lines that test the reading of the options.
+# Prints the number of models, command lines and runs compared; exits 0
+# when both builds agree on everything, 1 otherwise.
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
@@ -135,6 +136,70 @@ for segments in $(seq 3 110); do
   done
 done
 
-echo "$((full_models + sweep_models)) models ($full_models with every option mix, $sweep_models in the sweep), $runs runs"
+# Whole command lines, as typed, for the reading of the options: missing
+# values, unknown options, option names as the model name, the ignore file
+# and the paths, each run twice in a fresh folder holding the example (the
+# second run shows the up-to-date decision).
+command_lines=(
+  ""
+  "hero -scale"
+  "hero -verbose -reverse -maxbones"
+  "hero -ignore skip.txt -verbose -destdir out"
+  "hero -ignore missing.txt -destdir"
+  "hero -ignore skip.txt -dest"
+  "hero -ignore bad.txt -verbose -dest"
+  "hero -ignore skip.txt -ignore other.txt -verbose -force"
+  "hero -verbose -offset 1 2"
+  "hero -verbose -offset 1 2 3 -force"
+  "hero -verbose -origin"
+  "hero -verbose -uv"
+  "hero -uvb"
+  "hero -bones -uv hero"
+  "hero -bones hero -uv hero -verbose -force -destdir out2"
+  "hero -uvb hero -verbose -force -md4"
+  "hero -zz -verbose -offset -1 -2 -3 - -3 -x -FORCE plain"
+  "-md4"
+  "-md4 -verbose"
+  "hero -VERBOSE -Force -destdir o3 -fps 0"
+  "hero -verbose -destdir o4"
+  "hero -verbose -fps abc -scale x -maxbones 99999999999 -weightthreshold -1 -destdir o5 -force"
+  "hero -dest out/deep/x -verbose -force"
+  "hero -dest x -dest y -force -verbose"
+  "hero -verbose -baseframe -force -origin tag_head -ignoreflags"
+  "hero -verbose -noorigin -zerox -zeroy -zeroz -clearx -cleary -clearz -clearxy -noclampz -mds -md4 -force -loop"
+  "nothing -verbose"
+  "hero -destdir"
+)
+for i in "${!command_lines[@]}"; do
+  for side in a b; do
+    run="$work/run"
+    dir="$work/out_$side/command_line/$i"
+    rm -rf "$run" "$dir"
+    mkdir -p "$run" "$(dirname "$dir")"
+    cp "$root/examples/hero.skl" "$root/examples/hero.skd" "$run/"
+    printf 'skin_b "eye lash"\n' >"$run/skip.txt"
+    printf 'x\n' >"$run/other.txt"
+    printf 'a,' >"$run/bad.txt"
+    build="$a"
+    [ "$side" = b ] && build="$b"
+    # shellcheck disable=SC2086
+    (cd "$run" && for pass in 1 2; do
+       "$build/compiler/corvask" ${command_lines[$i]} >"console$pass.txt" 2>&1
+       echo "exit $?" >>"console$pass.txt"
+     done) || true
+    mv "$run" "$dir"
+  done
+  runs=$((runs + 1))
+  if ! diff -r -q "$work/out_a/command_line/$i" "$work/out_b/command_line/$i" >/dev/null; then
+    echo "DIFFERENT: command line 'corvask ${command_lines[$i]}'"
+    diff -r -q "$work/out_a/command_line/$i" "$work/out_b/command_line/$i" || true
+    failures=$((failures + 1))
+  else
+    rm -rf "$work/out_a/command_line/$i" "$work/out_b/command_line/$i"
+  fi
+done
+
+echo "$((full_models + sweep_models)) models ($full_models with every option mix, $sweep_models in the sweep)," \
+  "${#command_lines[@]} command lines, $runs runs"
 echo "$((runs - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
