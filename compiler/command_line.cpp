@@ -22,8 +22,6 @@ const char kUsage[] =
     "                 [-zerox] [-zeroy] [-uvb filename] [-destdir dirname]\n"
     "                 [-ignoreflags] [-fps num]\n";
 
-int FoldCase(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
-
 // Decimal integer up to the first character that cannot continue it; no
 // number gives 0. Values beyond 32 bits are clamped.
 int32_t ToInt(const char* text) {
@@ -214,13 +212,7 @@ void WarnAboutUnknownOptions(int argc, const char* const* argv) {
 
 int FindOption(int argc, const char* const* argv, const char* option) {
   for (int i = 1; i < argc; ++i) {
-    const char* a = argv[i];
-    const char* b = option;
-    while (*a && *b && FoldCase(static_cast<unsigned char>(*a)) == FoldCase(static_cast<unsigned char>(*b))) {
-      ++a;
-      ++b;
-    }
-    if (*a == '\0' && *b == '\0') return i;
+    if (CompareNoCase(argv[i], option) == 0) return i;
   }
   return 0;
 }
