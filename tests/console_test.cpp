@@ -1,4 +1,4 @@
-// Path helpers and comparisons.
+// Verbose output, path helpers and comparisons.
 #include "compiler/console.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,28 @@
 namespace {
 
 class Console : public CompilerTest {};
+
+// Verbose output holds for the life of its scope and comes back to what it
+// was, also when a scope ends by a fatal error.
+TEST_F(Console, VerboseOutputLastsForItsScope) {
+  auto said = [] { return CaptureOutput([] { Verbose("%d", 7); }); };
+  EXPECT_EQ(said(), "");
+  {
+    VerboseOutput on(true);
+    EXPECT_EQ(said(), "7");
+    {
+      VerboseOutput off(false);
+      EXPECT_EQ(said(), "");
+    }
+    EXPECT_EQ(said(), "7");
+    FatalMessage([] {
+      VerboseOutput off(false);
+      Fatal("stop");
+    });
+    EXPECT_EQ(said(), "7");
+  }
+  EXPECT_EQ(said(), "");
+}
 
 TEST_F(Console, StripExtension) {
   struct Case {

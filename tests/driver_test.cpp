@@ -44,6 +44,12 @@ TEST_F(Driver, MissingSourceIsFatal) {
   EXPECT_EQ(r.output, "\n************ ERROR ************\nFile '" + Dir() + "/nothing.skl' not found\n");
 }
 
+// A run's -verbose ends with the run, however it ends.
+TEST_F(Driver, VerboseEndsWithTheRun) {
+  EXPECT_EQ(RunCorvask({Dir() + "/nothing", "-verbose"}).status, 1);
+  EXPECT_EQ(CaptureOutput([] { Verbose("after"); }), "");
+}
+
 TEST_F(Driver, OptionsIgnoreCaseButMustBeWhole) {
   CompilerRun upper = RunCorvask({Dir() + "/x", "-VERBOSE"});
   EXPECT_EQ(upper.output.rfind(" Verbose mode enabled.\n", 0), 0u);
