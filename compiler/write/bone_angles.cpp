@@ -22,6 +22,24 @@ double Elevation(double x, double y, double z) {
   return elevation;
 }
 
+// The rotation of RotateAroundAxis, expanded where it is used so that a
+// constant axis folds into the few operations it changes exactly (a product
+// with 1 is the other factor; products with 0 stay, for their signs).
+[[gnu::always_inline]] inline Vec3 Rotate(const Vec3& point, const Vec3& axis, float degrees) {
+  double theta = degrees * kPi * kOneOver180;
+  double c = std::cos(theta);
+  double s = std::sin(theta);
+  double px = point.x, py = point.y, pz = point.z;
+  double ax = axis.x, ay = axis.y, az = axis.z;
+  double crossX = ay * pz - az * py;
+  double crossY = az * px - ax * pz;
+  double crossZ = ax * py - ay * px;
+  double along = (ax * px + ay * py + az * pz) * (1 - c);
+  return Vec3{static_cast<float>(px * c + crossX * s + ax * along),
+              static_cast<float>(py * c + crossY * s + ay * along),
+              static_cast<float>(pz * c + crossZ * s + az * along)};
+}
+
 }  // namespace
 
 float SnapAngle(float degrees) {
@@ -52,24 +70,13 @@ Vec3 VectorToAngles(const Vec3& v) {
 }
 
 Vec3 RotateAroundAxis(const Vec3& point, const Vec3& axis, float degrees) {
-  double theta = degrees * kPi * kOneOver180;
-  double c = std::cos(theta);
-  double s = std::sin(theta);
-  double px = point.x, py = point.y, pz = point.z;
-  double ax = axis.x, ay = axis.y, az = axis.z;
-  double crossX = ay * pz - az * py;
-  double crossY = az * px - ax * pz;
-  double crossZ = ax * py - ay * px;
-  double along = (ax * px + ay * py + az * pz) * (1 - c);
-  return Vec3{static_cast<float>(px * c + crossX * s + ax * along),
-              static_cast<float>(py * c + crossY * s + ay * along),
-              static_cast<float>(pz * c + crossZ * s + az * along)};
+  return Rotate(point, axis, degrees);
 }
 
 Vec3 MatrixToAngles(const Mat3& m) {
   Vec3 angles = VectorToAngles(m.row[0]);
-  Vec3 r1 = RotateAroundAxis(m.row[1], Vec3{0, 0, 1}, -angles[YAW]);
-  Vec3 r2 = RotateAroundAxis(r1, Vec3{0, 1, 0}, -angles[PITCH]);
+  Vec3 r1 = Rotate(m.row[1], Vec3{0, 0, 1}, -angles[YAW]);
+  Vec3 r2 = Rotate(r1, Vec3{0, 1, 0}, -angles[PITCH]);
   // Only the pitch of r2 is needed.
   float b = SnapAngle180(static_cast<float>(-Elevation(r2.x, r2.y, r2.z)));
   float roll;

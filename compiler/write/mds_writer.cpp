@@ -83,8 +83,8 @@ void BuildBoneRefs(SkeletalModel& model, const Surface& surface, std::vector<int
 
 // The orientation matrix of a bone: axes as columns, or as rows for the
 // "tag_" bones.
-Mat3 OrientationMatrix(const Bone& bone, const BoneTransform& t) {
-  if (StartsWith(bone.name, "tag_")) return t.Axes();
+Mat3 OrientationMatrix(bool isTag, const BoneTransform& t) {
+  if (isTag) return t.Axes();
   Mat3 m;
   for (int r = 0; r < 3; ++r) m.row[r] = Vec3{t.axisX[r], t.axisY[r], t.axisZ[r]};
   return m;
@@ -108,6 +108,8 @@ bool SameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof 
 void WriteFrames(OutputFile& out, const SkeletalModel& model, int numFrames,
                  std::vector<float>& parentDistances) {
   std::vector<EncodedBone> encoded(model.numBones);
+  std::vector<uint8_t> isTag(model.numBones);
+  for (int k = 0; k < model.numBones; ++k) isTag[k] = StartsWith(model.bones[k].name, "tag_");
   for (int f = 0; f < numFrames; ++f) {
     const Frame& frame = model.frames[f];
     assert(frame.boneTransforms.size() >= static_cast<size_t>(model.numBones));
@@ -118,7 +120,7 @@ void WriteFrames(OutputFile& out, const SkeletalModel& model, int numFrames,
       const Bone& bone = model.bones[k];
       const BoneTransform& t = frame.boneTransforms[k];
       EncodedBone& e = encoded[k];
-      const Mat3 m = OrientationMatrix(bone, t);
+      const Mat3 m = OrientationMatrix(isTag[k] != 0, t);
       if (!e.hasAngles || !SameBits(m.row[0], e.forward) || !SameBits(m.row[1], e.left)) {
         Vec3 angles = MatrixToAngles(m);
         e.angles[0] = AngleToShort(angles[PITCH]);

@@ -12,11 +12,9 @@
 #include <cstring>
 #include <random>
 
-#include "common/little_endian.h"
 #include "compiler/console.h"
 
 namespace {
-constexpr size_t kFlushSize = 1 << 16;  // bytes gathered before each write
 constexpr int kNameAttempts = 100;      // fresh names tried before giving up
 
 // A suffix of 8 characters, "." + 'p' + six letters or digits, from a
@@ -80,15 +78,20 @@ OutputFile::~OutputFile() {
   if (!tempPath_.empty()) std::remove(tempPath_.c_str());
 }
 
-void OutputFile::WriteBytes(const void* data, size_t count) {
-  pending_.append(static_cast<const char*>(data), count);
+void OutputFile::WriteBytesThroughFile(const void* data, size_t count) {
+  Flush();
+  if (count >= kBufferSize) {
+    WriteExactly(file_, data, count);
+  } else {
+    std::memcpy(buffer_.get(), data, count);
+    used_ = count;
+  }
   position_ += static_cast<int32_t>(count);
-  if (pending_.size() >= kFlushSize) Flush();
 }
 
 void OutputFile::Flush() {
-  WriteExactly(file_, pending_.data(), pending_.size());
-  pending_.clear();
+  if (used_ > 0) WriteExactly(file_, buffer_.get(), used_);
+  used_ = 0;
 }
 
 void OutputFile::WriteZeros(size_t count) {
@@ -98,30 +101,6 @@ void OutputFile::WriteZeros(size_t count) {
     WriteBytes(kZeros, chunk);
     count -= chunk;
   }
-}
-
-void OutputFile::WriteInt(int32_t value) {
-  uint8_t bytes[4];
-  StoreLittle32(bytes, static_cast<uint32_t>(value));
-  WriteBytes(bytes, 4);
-}
-
-void OutputFile::WriteShort(uint16_t value) {
-  uint8_t bytes[2];
-  StoreLittle16(bytes, value);
-  WriteBytes(bytes, 2);
-}
-
-void OutputFile::WriteFloat(float value) {
-  uint8_t bytes[4];
-  StoreLittleFloat(bytes, value);
-  WriteBytes(bytes, 4);
-}
-
-void OutputFile::WriteVec3(const Vec3& v) {
-  WriteFloat(v.x);
-  WriteFloat(v.y);
-  WriteFloat(v.z);
 }
 
 void OutputFile::WriteName(const char* text, size_t size) {
