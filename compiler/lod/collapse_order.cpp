@@ -91,8 +91,14 @@ struct LodMesh {
   VertexRing ring;                        // scratch of ComputeVertexCost
   std::vector<int32_t> facePlace;         // per triangle: its place among the faces of
                                           // the vertex ComputeVertexCost gathered last
-  std::vector<int32_t> mark;              // per vertex: the stamp of the collapse
-                                          // that last marked it as the target's neighbour
+  // Per vertex, scratch of CollapseVertex: mark is the stamp of the collapse
+  // that last found it a neighbour of the target, slot then the place of
+  // the target's edge to it; backMark is the stamp of the collapse that last
+  // found its edge to the target, backSlot then the place of that edge.
+  struct Marks {
+    int32_t mark, slot, backMark, backSlot;
+  };
+  std::vector<Marks> marks;
   int32_t stamp = 0;
 };
 
@@ -133,14 +139,16 @@ size_t FindEdge(const LodVertex& a, int32_t b) {
   return k;
 }
 
-// Erases list[k], keeping the order of the others: the lists are short, so a
-// plain loop beats a call to move memory.
+// Erases list[k], keeping the order of the others: the items after it move
+// down one place, the last one first, by a plain loop (the lists are short,
+// and a call to move memory costs more than the moves).
 template <typename T>
 void EraseAt(std::pmr::vector<T>& list, size_t k) {
   assert(k < list.size());
   T* items = list.data();
-  const size_t n = list.size();
-  for (size_t i = k + 1; i < n; ++i) items[i - 1] = items[i];
+  const size_t last = list.size() - 1;
+  T carry = items[last];
+  for (size_t i = last; i-- > k;) std::swap(carry, items[i]);
   list.pop_back();
 }
 
@@ -176,12 +184,6 @@ void AddEdgeFace(LodVertex& a, LodEdge& e, int32_t face) {
   e.sides[1] = face;
   a.singleEdges += (e.faceCount == 0) - (e.faceCount == 1);
   ++e.faceCount;
-}
-
-void AddEdgeFace(LodVertex& a, int32_t b, int32_t face) {
-  const size_t k = FindEdge(a, b);
-  assert(k < a.edges.size());
-  AddEdgeFace(a, a.edges[k], face);
 }
 
 // Takes a face off a's edge k, after a has dropped it from its faces. When
@@ -305,7 +307,7 @@ void FillDotTable(const float* nx, const float* ny, const float* nz, size_t nf, 
 inline float Smaller(float a, float b) { return a < b ? a : b; }
 
 // The least over i < n of max(a[i], b[i]), n a positive multiple of four.
-// None of the values is not a number, so the order in which the least is
+// When none of the values is not a number, the order in which the least is
 // taken changes no value.
 inline float LeastOf(const float* a, const float* b, size_t n) {
   const Lanes a0 = LoadLanes(a), b0 = LoadLanes(b);
@@ -550,9 +552,16 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
   }
 
   // Marks v's neighbours with a stamp of this collapse, to be extended as v
-  // gains more.
+  // gains more, and notes where v's edges to them are. Until u is removed
+  // the lists of v and of u's corners only grow at their ends, so that the
+  // places noted stay right.
   const int32_t stamp = ++mesh.stamp;
-  for (const LodEdge& e : mesh.vertices[v].edges) mesh.mark[e.to] = stamp;
+  LodVertex& target = mesh.vertices[v];
+  for (size_t k = 0; k < target.edges.size(); ++k) {
+    LodMesh::Marks& m = mesh.marks[target.edges[k].to];
+    m.mark = stamp;
+    m.slot = static_cast<int32_t>(k);
+  }
   while (!mesh.vertices[u].faces.empty()) {
     int32_t face = mesh.vertices[u].faces.back();
     mesh.vertices[u].faces.pop_back();
@@ -567,26 +576,30 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
         others[count++] = c;
       }
     }
-    mesh.vertices[v].faces.push_back(face);
+    target.faces.push_back(face);
     // Linking the corners can only add v: the other two corners share this
     // face and are neighbours already. The corners keep u as a neighbour
     // until u is removed below: dropping it there rather than here leaves
     // the order of their other neighbours, and where v joins, the same.
     // Neighbourship goes both ways, so v's marks tell both appends. The
     // face moves from the corners' edges with u to their edges with v.
-    LodVertex& target = mesh.vertices[v];
     for (int32_t c : others) {
       LodVertex& corner = mesh.vertices[c];
-      if (mesh.mark[c] != stamp) {
-        mesh.mark[c] = stamp;
+      LodMesh::Marks& m = mesh.marks[c];
+      if (m.mark != stamp) {
+        m.mark = stamp;
+        m.slot = static_cast<int32_t>(target.edges.size());
         PushNeighbour(mesh, v, c);
+        m.backMark = stamp;
+        m.backSlot = static_cast<int32_t>(corner.edges.size());
         PushNeighbour(mesh, c, v);
-        AddEdgeFace(target, target.edges.back(), face);
-        AddEdgeFace(corner, corner.edges.back(), face);
-      } else {
-        AddEdgeFace(target, c, face);
-        AddEdgeFace(corner, v, face);
+      } else if (m.backMark != stamp) {
+        m.backMark = stamp;
+        m.backSlot = static_cast<int32_t>(FindEdge(corner, v));
       }
+      assert(target.edges[m.slot].to == c && corner.edges[m.backSlot].to == v);
+      AddEdgeFace(target, target.edges[m.slot], face);
+      AddEdgeFace(corner, corner.edges[m.backSlot], face);
     }
     t.normal = FaceNormal(mesh, t);
   }
@@ -640,7 +653,7 @@ CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
     std::vector<int32_t> owner(n, -1), slot(n, -1);
     for (int32_t i = 0; i < n; ++i) LinkVertex(mesh, i, owner, slot);
   }
-  mesh.mark.assign(n, -1);
+  mesh.marks.assign(n, LodMesh::Marks{-1, -1, -1, -1});
   mesh.facePlace.assign(mesh.triangles.size(), -1);
   mesh.preferred.Reset(n);
   mesh.all.Reset(n);
