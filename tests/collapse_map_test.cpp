@@ -156,6 +156,48 @@ std::vector<std::pair<std::string, LodTestMesh>> AgreementMeshes() {
     }
     add("fan of 26 faces " + std::to_string(turn), fan);
   }
+  // Vertices of many faces, whose refreshes keep their edges' least dot
+  // products: a zigzag fan of 64 faces around a raised centre, where
+  // opposite faces fold and neighbouring faces tie, and spheres whose poles
+  // have 40 faces.
+  {
+    LodTestMesh fan{{{0, 0, 0.6f}}, {}};
+    for (int i = 0; i < 64; ++i) {
+      const float angle = 6.2831853f * float(i) / 64.0f;
+      fan.positions.push_back({std::cos(angle), std::sin(angle), i % 2 ? 0.3f : -0.3f});
+      fan.triangles.push_back({0, 1 + i, 1 + (i + 1) % 64});
+    }
+    add("zigzag fan of 64 faces", fan);
+  }
+  for (unsigned seed = 1; seed <= 2; ++seed) {
+    add("sphere with poles of 40 faces " + std::to_string(seed), Jitter(MakeSphere(9, 40, 0.1f), 0.03f, seed));
+  }
+  // A shallow cone of 48 faces around its tip, in a band down to an open
+  // rim: the tip costs more than the ring around it, so the ring collapses
+  // first and the tip is refreshed again and again as its faces change; the
+  // ring zigzags in the second form, so that some of those changes fold.
+  for (float zigzag : {0.0f, 0.35f}) {
+    LodTestMesh cone{{{0, 0, 0.5f}}, {}};
+    const int n = 48;
+    for (int ring = 1; ring <= 2; ++ring) {
+      for (int i = 0; i < n; ++i) {
+        const float angle = 6.2831853f * float(i) / float(n);
+        const float lift = ring == 1 && i % 2 ? zigzag : 0.0f;
+        cone.positions.push_back({float(ring) * std::cos(angle), float(ring) * std::sin(angle),
+                                  0.5f - 0.5f * float(ring) + lift});
+      }
+    }
+    for (int i = 0; i < n; ++i) {
+      const int32_t a = 1 + i, b = 1 + (i + 1) % n;
+      cone.triangles.push_back({0, a, b});
+      cone.triangles.push_back({a, a + n, b + n});
+      cone.triangles.push_back({a, b + n, b});
+    }
+    for (unsigned seed = 1; seed <= 2; ++seed) {
+      add("cone of 48 faces, zigzag " + std::to_string(zigzag) + ", " + std::to_string(seed),
+          Jitter(cone, 0.02f, seed));
+    }
+  }
   add("open tube", MakeTube(6, 9));
   add("huge bumpy grid", Scaled(MakeGrid(6, 6, [](int x, int y) { return float((x * 7 + y * 3) % 4) * 0.3f; }),
                                 1e8f));

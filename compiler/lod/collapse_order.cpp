@@ -14,7 +14,9 @@
 //     the preferred heap has run dry, since it is not needed before.
 // A vertex's cost and border flag can only change when it was a neighbour of
 // the collapsed vertex, so refreshing those neighbours keeps the caches and
-// heaps exact.
+// heaps exact. For the same reason a vertex of many faces can keep, from one
+// refresh to the next, each edge's least dot product and the face that gives
+// it: a face of the vertex only changes in a collapse that refreshes it.
 #include "compiler/lod/collapse_order.h"
 
 #include <algorithm>
@@ -36,6 +38,7 @@ constexpr float kFoldCost = 999999.0f;       // the collapse folds a face over
 constexpr float kBorderPenalty = 100000.0f;  // every collapse of a border vertex
 constexpr float kFoldDot = -0.2f;            // face normals further apart fold
 constexpr float kCurvatureScale = 0.5f;
+constexpr float kFolds = 4.0f;  // as a kept least: the collapse folds (no dot of normals comes near)
 
 // One edge of a vertex: the neighbour at its other end, as the vertex sees
 // it.
@@ -46,10 +49,19 @@ struct LodEdge {
   float length;       // the distance between the two ends, which never moves
 };
 
+// What a vertex of many faces keeps of an edge between refreshes (see
+// RefreshManyFaces): the least over the vertex's faces of the larger dot
+// with the edge's faces and a face that gives it, or kFolds and a face of a
+// folding pair; face -1 when nothing is kept.
+struct KeptLeast {
+  float least;
+  int32_t face;
+};
+
 // The lists live in the mesh's arena: a whole mesh allocates a few large
 // blocks, and frees them at once.
 struct LodVertex {
-  explicit LodVertex(std::pmr::memory_resource* arena) : edges(arena), faces(arena) {}
+  explicit LodVertex(std::pmr::memory_resource* arena) : edges(arena), faces(arena), kept(arena) {}
   std::pmr::vector<LodEdge> edges;  // insertion order of the neighbours, no duplicates
   std::pmr::vector<int32_t> faces;  // insertion order
   int32_t singleEdges = 0;     // edges with one face: the vertex is on the border while there are any
@@ -57,6 +69,8 @@ struct LodVertex {
   int32_t target = -1;
   bool border = false;
   bool live = true;
+  // Beside the edges while the vertex has many faces, else empty.
+  std::pmr::vector<KeptLeast> kept;
 };
 
 struct LodTriangle {
@@ -72,7 +86,8 @@ struct VertexRing {
   std::vector<float> normals;         // x row, y row, z row: per face its normal
   std::vector<float> dots;            // faces x padded faces: dot of the normals
   std::vector<int32_t> keeps;         // per padded face: all ones while no pair with it folds, else 0
-  std::vector<int32_t> sides;         // scratch for edges of three faces or more
+  std::vector<int32_t> changedFaces;  // the vertex's faces the current collapse changed
+  std::vector<float> terms;           // per padded face: the larger dot with an edge's faces
 };
 
 struct LodMesh {
@@ -91,8 +106,16 @@ struct LodMesh {
   VertexRing ring;                        // scratch of ComputeVertexCost
   std::vector<int32_t> facePlace;         // per triangle: its place among the faces of
                                           // the vertex ComputeVertexCost gathered last
-  std::vector<int32_t> mark;              // per vertex: the stamp of the collapse
-                                          // that last marked it as the target's neighbour
+  std::vector<int32_t> faceChanged;       // per triangle: the stamp of the collapse that
+                                          // last moved a corner of it or deleted it
+  // Per vertex, scratch of CollapseVertex: mark is the stamp of the collapse
+  // that last found it a neighbour of the target, slot then the place of
+  // the target's edge to it; backMark is the stamp of the collapse that last
+  // found its edge to the target, backSlot then the place of that edge.
+  struct Marks {
+    int32_t mark, slot, backMark, backSlot;
+  };
+  std::vector<Marks> marks;
   int32_t stamp = 0;
 };
 
@@ -133,20 +156,24 @@ size_t FindEdge(const LodVertex& a, int32_t b) {
   return k;
 }
 
-// Erases list[k], keeping the order of the others: the lists are short, so a
-// plain loop beats a call to move memory.
+// Erases list[k], keeping the order of the others: the items after it move
+// down one place, the last one first, by a plain loop (the lists are short,
+// and a call to move memory costs more than the moves).
 template <typename T>
 void EraseAt(std::pmr::vector<T>& list, size_t k) {
   assert(k < list.size());
   T* items = list.data();
-  const size_t n = list.size();
-  for (size_t i = k + 1; i < n; ++i) items[i - 1] = items[i];
+  const size_t last = list.size() - 1;
+  T carry = items[last];
+  for (size_t i = last; i-- > k;) std::swap(carry, items[i]);
   list.pop_back();
 }
 
 // Adds b as a's last neighbour, with no face on the edge yet.
 void PushNeighbour(LodMesh& mesh, int32_t a, int32_t b) {
-  mesh.vertices[a].edges.push_back(LodEdge{b, 0, {-1, -1}, Distance(mesh.positions[a], mesh.positions[b])});
+  LodVertex& vertex = mesh.vertices[a];
+  if (!vertex.kept.empty()) vertex.kept.push_back(KeptLeast{0.0f, -1});
+  vertex.edges.push_back(LodEdge{b, 0, {-1, -1}, Distance(mesh.positions[a], mesh.positions[b])});
 }
 
 // Takes a's edge k out of its list, keeping the order of the others.
@@ -154,6 +181,7 @@ void EraseEdge(LodVertex& a, size_t k) {
   assert(k < a.edges.size());
   a.singleEdges -= a.edges[k].faceCount == 1;
   EraseAt(a.edges, k);
+  if (!a.kept.empty()) EraseAt(a.kept, k);
 }
 
 // Drops a neighbour a has.
@@ -170,18 +198,18 @@ void DropFace(LodVertex& a, int32_t face) {
   EraseAt(a.faces, k);
 }
 
-// Notes a new face of a on its edge e (a face a has just taken).
+// Drops what a keeps of its edge k, whose faces have changed.
+void ForgetKept(LodVertex& a, size_t k) {
+  if (!a.kept.empty()) a.kept[k].face = -1;
+}
+
+// Notes a new face of a on its edge e (a face a has just taken); what a
+// keeps of the edge is for the caller to forget.
 void AddEdgeFace(LodVertex& a, LodEdge& e, int32_t face) {
   if (e.faceCount == 0) e.sides[0] = face;
   e.sides[1] = face;
   a.singleEdges += (e.faceCount == 0) - (e.faceCount == 1);
   ++e.faceCount;
-}
-
-void AddEdgeFace(LodVertex& a, int32_t b, int32_t face) {
-  const size_t k = FindEdge(a, b);
-  assert(k < a.edges.size());
-  AddEdgeFace(a, a.edges[k], face);
 }
 
 // Takes a face off a's edge k, after a has dropped it from its faces. When
@@ -190,6 +218,7 @@ void RemoveEdgeFace(LodMesh& mesh, LodVertex& a, size_t k, int32_t face) {
   assert(k < a.edges.size());
   LodEdge& e = a.edges[k];
   assert(e.faceCount > 0);
+  ForgetKept(a, k);
   --e.faceCount;
   a.singleEdges += (e.faceCount == 1) - (e.faceCount == 0);
   if (e.faceCount == 1) {
@@ -235,6 +264,7 @@ void ReserveRing(VertexRing& ring, size_t padded) {
     ring.normals.resize(3 * ring.faceCapacity);
     ring.dots.resize(ring.faceCapacity * ring.faceCapacity);
     ring.keeps.resize(ring.faceCapacity);
+    ring.terms.resize(ring.faceCapacity);
   }
 }
 
@@ -305,7 +335,7 @@ void FillDotTable(const float* nx, const float* ny, const float* nz, size_t nf, 
 inline float Smaller(float a, float b) { return a < b ? a : b; }
 
 // The least over i < n of max(a[i], b[i]), n a positive multiple of four.
-// None of the values is not a number, so the order in which the least is
+// When none of the values is not a number, the order in which the least is
 // taken changes no value.
 inline float LeastOf(const float* a, const float* b, size_t n) {
   const Lanes a0 = LoadLanes(a), b0 = LoadLanes(b);
@@ -320,31 +350,31 @@ inline float LeastOf(const float* a, const float* b, size_t n) {
 
 // Cost of moving u onto its neighbour w when the edge between them has no
 // face or three faces and more (input that is not a closed or open
-// surface): the fold test and the curvature over all faces on the edge.
-// Needs the gathered ring of u, which sits at from.
-float UnusualEdgeCost(LodMesh& mesh, const LodVertex& u, int32_t w, float length, size_t np, float penalty) {
-  const float* dots = mesh.ring.dots.data();
-  const int32_t* keeps = mesh.ring.keeps.data();
-  std::vector<int32_t>& sides = mesh.ring.sides;
-  sides.clear();
-  for (size_t s = 0; s < u.faces.size(); ++s) {
-    if (!HasCorner(mesh.triangles[u.faces[s]], w)) continue;
-    if (keeps[s] == 0) return kFoldCost;
-    sides.push_back(static_cast<int32_t>(s));
-  }
-  float curvature = 0.0f;
-  if (!u.faces.empty() && sides.empty()) {
-    curvature = 1.0f;  // not met while faces and neighbours agree
-  } else if (!u.faces.empty()) {
-    float least = 0.0f;
-    assert(sides.size() <= u.faces.size());
-    for (size_t i = 0; i < u.faces.size(); ++i) {
-      float largest = dots[sides[0] * np + i];
-      for (int32_t s : sides) largest = std::max(largest, dots[s * np + i]);
-      least = i == 0 ? largest : std::min(least, largest);
+// surface): the fold test and the curvature over all faces on the edge,
+// worked out from the normals with the same operations as the dot table.
+float UnusualEdgeCost(const LodMesh& mesh, const LodVertex& u, int32_t w, float length, float penalty) {
+  const LodTriangle* triangles = mesh.triangles.data();
+  if (u.faces.empty()) return penalty + 0.0f * length;
+  float least = 0.0f;
+  bool anySide = false;
+  for (size_t i = 0; i < u.faces.size(); ++i) {
+    const Vec3 a = triangles[u.faces[i]].normal;
+    float largest = 0.0f;
+    bool first = true;
+    for (int32_t s : u.faces) {
+      const LodTriangle& side = triangles[s];
+      if (!HasCorner(side, w)) continue;
+      const Vec3 b = side.normal;
+      const float d = a.x * b.x + a.y * b.y + a.z * b.z;  // as Dot
+      if (!(d >= kFoldDot)) return kFoldCost;
+      largest = first ? d : std::max(largest, d);
+      first = false;
     }
-    curvature = std::max(0.0f, std::min(1.0f, (1.0f - least) * kCurvatureScale));
+    anySide = !first;
+    least = i == 0 ? largest : std::min(least, largest);
   }
+  // No face on the edge: not met while faces and neighbours agree.
+  const float curvature = anySide ? std::max(0.0f, std::min(1.0f, (1.0f - least) * kCurvatureScale)) : 1.0f;
   return penalty + curvature * length;
 }
 
@@ -366,16 +396,11 @@ float UnusualEdgeCost(LodMesh& mesh, const LodVertex& u, int32_t w, float length
 // over s; clamped below by 0. The dot products are symmetric (the same
 // products summed in the same order), so row s of the table serves as
 // column s.
-void ComputeVertexCost(LodMesh& mesh, int32_t v) {
+void RefreshFewFaces(LodMesh& mesh, int32_t v) {
   LodVertex& vertex = mesh.vertices[v];
   const size_t nf = vertex.faces.size();
   const size_t nn = vertex.edges.size();
-  vertex.target = -1;
-  if (nn == 0) {
-    vertex.border = false;
-    vertex.cost = kIsolatedCost;
-    return;
-  }
+  vertex.kept.clear();
   VertexRing& ring = mesh.ring;
   // Normals by component, padded to a multiple of four with copies of the
   // first face's normal: the copies change no least or largest dot product,
@@ -444,7 +469,7 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
         c = penalty + curvature * e.length;
       }
     } else {
-      c = UnusualEdgeCost(mesh, vertex, e.to, e.length, np, penalty);
+      c = UnusualEdgeCost(mesh, vertex, e.to, e.length, penalty);
     }
     // Branch-free: the outcome is data, not a pattern to predict.
     const int32_t keep = -int32_t(!(c < cost));
@@ -453,6 +478,180 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
   }
   vertex.cost = cost;
   vertex.target = target < 0 ? edges[0].to : target;
+}
+
+// For an edge of one or two faces with normals a and b: the least over the
+// vertex's faces (normals by component in ring.normals, padded to np with
+// copies of the first) of the larger dot with a and b, through ring.terms,
+// and a face that gives it; or, when the collapse folds (some dot below the
+// limit or not a number), kFolds and a face of a folding pair.
+void LeastOverFaces(VertexRing& ring, const LodVertex& vertex, const Vec3& a, const Vec3& b, size_t np,
+                    float& least, int32_t& leastFace) {
+  const float* nx = ring.normals.data();
+  const float* ny = nx + ring.faceCapacity;
+  const float* nz = ny + ring.faceCapacity;
+  float* terms = ring.terms.data();
+  Mask keeps = Mask{} - 1;
+  Lanes lowest{};
+  for (size_t j = 0; j < np; j += 4) {
+    const Lanes x = LoadLanes(nx + j), y = LoadLanes(ny + j), z = LoadLanes(nz + j);
+    const Lanes da = Broadcast(a.x) * x + Broadcast(a.y) * y + Broadcast(a.z) * z;  // as Dot
+    const Lanes db = Broadcast(b.x) * x + Broadcast(b.y) * y + Broadcast(b.z) * z;
+    keeps &= (da >= Broadcast(kFoldDot)) & (db >= Broadcast(kFoldDot));
+    const Lanes m = da > db ? da : db;
+    StoreLanes(terms + j, m);
+    lowest = j == 0 ? m : (m < lowest ? m : lowest);
+  }
+  if ((keeps[0] & keeps[1] & keeps[2] & keeps[3]) == 0) {
+    size_t i = 0;
+    while (nx[i] * a.x + ny[i] * a.y + nz[i] * a.z >= kFoldDot && nx[i] * b.x + ny[i] * b.y + nz[i] * b.z >= kFoldDot) {
+      ++i;
+    }
+    assert(i < np);
+    least = kFolds;
+    leastFace = vertex.faces[i < vertex.faces.size() ? i : 0];
+    return;
+  }
+  least = Smaller(Smaller(lowest[0], lowest[2]), Smaller(lowest[1], lowest[3]));
+  size_t i = 0;
+  while (!(terms[i] == least)) ++i;
+  assert(i < np);
+  leastFace = vertex.faces[i < vertex.faces.size() ? i : 0];
+}
+
+// Whether what an edge keeps matches the work over all faces: the same fold
+// verdict and, when it does not fold, the same least. For asserts.
+[[maybe_unused]] bool KeptIsWhole(const LodMesh& mesh, const LodVertex& vertex, const Vec3& a, const Vec3& b, const KeptLeast& kept) {
+  bool folds = false;
+  float least = 0.0f;
+  for (size_t i = 0; i < vertex.faces.size(); ++i) {
+    const Vec3 n = mesh.triangles[vertex.faces[i]].normal;
+    const float da = a.x * n.x + a.y * n.y + a.z * n.z;  // as Dot
+    const float db = b.x * n.x + b.y * n.y + b.z * n.z;
+    folds |= !(da >= kFoldDot) | !(db >= kFoldDot);
+    const float m = da > db ? da : db;
+    least = i == 0 || m < least ? m : least;
+  }
+  return folds ? kept.least == kFolds : kept.least == least;
+}
+
+// The refresh of a vertex of many faces. Each edge keeps from the last
+// refresh the least over the vertex's faces of the larger dot with its own
+// faces, and a face that gives it. When a collapse has changed some faces
+// (moved a corner, added or deleted them) but neither the edge's faces nor
+// the one that gave the least, the least over the faces left alone is the
+// kept one, so the new least is the smaller of it and the changed faces'
+// values; a changed face can also make the collapse fold. Other edges, and
+// every edge after a refresh that kept nothing, are worked out over all
+// faces. An edge that folds keeps nothing. The values are the ones the
+// whole work gives: the same dot products, and the least of the same set.
+void RefreshManyFaces(LodMesh& mesh, int32_t v) {
+  LodVertex& vertex = mesh.vertices[v];
+  const size_t nf = vertex.faces.size();
+  const size_t nn = vertex.edges.size();
+  const int32_t stamp = mesh.stamp;
+  const int32_t* faceChanged = mesh.faceChanged.data();
+  const LodTriangle* triangles = mesh.triangles.data();
+  VertexRing& ring = mesh.ring;
+  std::vector<int32_t>& changedFaces = ring.changedFaces;
+  changedFaces.clear();
+  for (int32_t f : vertex.faces) {
+    if (faceChanged[f] == stamp) changedFaces.push_back(f);
+  }
+
+  const size_t np = (nf + 3) & ~size_t{3};
+  bool gathered = false;
+  const bool border = vertex.singleEdges > 0;
+  assert(vertex.singleEdges == std::count_if(vertex.edges.begin(), vertex.edges.end(),
+                                             [](const LodEdge& e) { return e.faceCount == 1; }));
+  vertex.border = border;
+  const float penalty = border ? kBorderPenalty : 0.0f;
+  if (vertex.kept.empty()) vertex.kept.assign(nn, KeptLeast{0.0f, -1});
+  assert(vertex.kept.size() == nn);
+  float cost = kNoCollapseCost;
+  int32_t target = -1;
+  for (size_t k = 0; k < nn; ++k) {
+    const LodEdge& e = vertex.edges[k];
+    KeptLeast& kept = vertex.kept[k];
+    float c;
+    if (static_cast<uint32_t>(e.faceCount) - 1u < 2u) {
+      const Vec3 a = triangles[e.sides[0]].normal, b = triangles[e.sides[1]].normal;
+      if (kept.face < 0 || faceChanged[kept.face] == stamp ||
+          faceChanged[e.sides[0]] == stamp || faceChanged[e.sides[1]] == stamp) {
+        if (!gathered) {
+          ReserveRing(ring, np + 4);
+          float* nx = ring.normals.data();
+          float* ny = nx + ring.faceCapacity;
+          float* nz = ny + ring.faceCapacity;
+          for (size_t i = 0; i < nf; ++i) {
+            const Vec3& n = triangles[vertex.faces[i]].normal;
+            nx[i] = n.x;
+            ny[i] = n.y;
+            nz[i] = n.z;
+          }
+          const Vec3& first = triangles[vertex.faces[0]].normal;
+          StoreLanes(nx + nf, Broadcast(first.x));
+          StoreLanes(ny + nf, Broadcast(first.y));
+          StoreLanes(nz + nf, Broadcast(first.z));
+          gathered = true;
+        }
+        LeastOverFaces(ring, vertex, a, b, np, kept.least, kept.face);
+      } else if (kept.least != kFolds) {
+        // A folding pair with a face left alone still folds.
+        for (int32_t f : changedFaces) {
+          const Vec3 n = triangles[f].normal;
+          const float da = a.x * n.x + a.y * n.y + a.z * n.z;  // as Dot
+          const float db = b.x * n.x + b.y * n.y + b.z * n.z;
+          if (!(da >= kFoldDot) | !(db >= kFoldDot)) {
+            kept.least = kFolds;
+            kept.face = f;
+            break;
+          }
+          const float m = da > db ? da : db;
+          if (m < kept.least) {
+            kept.least = m;
+            kept.face = f;
+          }
+        }
+      }
+      assert(KeptIsWhole(mesh, vertex, a, b, kept));
+      if (kept.least == kFolds) {
+        c = kFoldCost;
+      } else {
+        const float curvature = std::max(0.0f, std::min(1.0f, (1.0f - kept.least) * kCurvatureScale));
+        c = penalty + curvature * e.length;
+      }
+    } else {
+      kept.face = -1;
+      c = UnusualEdgeCost(mesh, vertex, e.to, e.length, penalty);
+    }
+    // Branch-free: the outcome is data, not a pattern to predict.
+    const int32_t keep = -int32_t(!(c < cost));
+    target = (target & keep) | (e.to & ~keep);
+    cost = std::min(cost, c);
+  }
+  vertex.cost = cost;
+  vertex.target = target < 0 ? vertex.edges[0].to : target;
+}
+
+// Vertices of more faces than this keep their edges' least dots between
+// refreshes.
+constexpr size_t kManyFaces = 24;
+
+void ComputeVertexCost(LodMesh& mesh, int32_t v) {
+  LodVertex& vertex = mesh.vertices[v];
+  vertex.target = -1;
+  if (vertex.edges.empty()) {
+    vertex.border = false;
+    vertex.cost = kIsolatedCost;
+    vertex.kept.clear();
+    return;
+  }
+  if (vertex.faces.size() > kManyFaces) {
+    RefreshManyFaces(mesh, v);
+  } else {
+    RefreshFewFaces(mesh, v);
+  }
 }
 
 // Files v where its cost and border flag put it: among the isolated
@@ -501,6 +700,7 @@ int32_t SelectNextVertex(LodMesh& mesh) {
 // drops it from every neighbour, which leaves the same lists.
 void DeleteTriangle(LodMesh& mesh, int32_t face, int32_t leaving) {
   const LodTriangle& t = mesh.triangles[face];
+  mesh.faceChanged[face] = mesh.stamp;
   for (int32_t c : t.corners) DropFace(mesh.vertices[c], face);
   for (int k = 0; k < 3; ++k) {
     int32_t a = t.corners[k];
@@ -538,6 +738,7 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
     RemoveVertex(mesh, u);
     return;
   }
+  const int32_t stamp = ++mesh.stamp;
   {
     const std::pmr::vector<LodEdge>& edges = mesh.vertices[u].edges;
     mesh.formerNeighbours.resize(edges.size());
@@ -550,9 +751,15 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
   }
 
   // Marks v's neighbours with a stamp of this collapse, to be extended as v
-  // gains more.
-  const int32_t stamp = ++mesh.stamp;
-  for (const LodEdge& e : mesh.vertices[v].edges) mesh.mark[e.to] = stamp;
+  // gains more, and notes where v's edges to them are. Until u is removed
+  // the lists of v and of u's corners only grow at their ends, so that the
+  // places noted stay right.
+  LodVertex& target = mesh.vertices[v];
+  for (size_t k = 0; k < target.edges.size(); ++k) {
+    LodMesh::Marks& m = mesh.marks[target.edges[k].to];
+    m.mark = stamp;
+    m.slot = static_cast<int32_t>(k);
+  }
   while (!mesh.vertices[u].faces.empty()) {
     int32_t face = mesh.vertices[u].faces.back();
     mesh.vertices[u].faces.pop_back();
@@ -567,26 +774,33 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
         others[count++] = c;
       }
     }
-    mesh.vertices[v].faces.push_back(face);
+    target.faces.push_back(face);
+    mesh.faceChanged[face] = stamp;
     // Linking the corners can only add v: the other two corners share this
     // face and are neighbours already. The corners keep u as a neighbour
     // until u is removed below: dropping it there rather than here leaves
     // the order of their other neighbours, and where v joins, the same.
     // Neighbourship goes both ways, so v's marks tell both appends. The
     // face moves from the corners' edges with u to their edges with v.
-    LodVertex& target = mesh.vertices[v];
     for (int32_t c : others) {
       LodVertex& corner = mesh.vertices[c];
-      if (mesh.mark[c] != stamp) {
-        mesh.mark[c] = stamp;
+      LodMesh::Marks& m = mesh.marks[c];
+      if (m.mark != stamp) {
+        m.mark = stamp;
+        m.slot = static_cast<int32_t>(target.edges.size());
         PushNeighbour(mesh, v, c);
+        m.backMark = stamp;
+        m.backSlot = static_cast<int32_t>(corner.edges.size());
         PushNeighbour(mesh, c, v);
-        AddEdgeFace(target, target.edges.back(), face);
-        AddEdgeFace(corner, corner.edges.back(), face);
-      } else {
-        AddEdgeFace(target, c, face);
-        AddEdgeFace(corner, v, face);
+      } else if (m.backMark != stamp) {
+        m.backMark = stamp;
+        m.backSlot = static_cast<int32_t>(FindEdge(corner, v));
       }
+      assert(target.edges[m.slot].to == c && corner.edges[m.backSlot].to == v);
+      AddEdgeFace(target, target.edges[m.slot], face);
+      AddEdgeFace(corner, corner.edges[m.backSlot], face);
+      ForgetKept(target, m.slot);
+      ForgetKept(corner, m.backSlot);
     }
     t.normal = FaceNormal(mesh, t);
   }
@@ -640,8 +854,9 @@ CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
     std::vector<int32_t> owner(n, -1), slot(n, -1);
     for (int32_t i = 0; i < n; ++i) LinkVertex(mesh, i, owner, slot);
   }
-  mesh.mark.assign(n, -1);
+  mesh.marks.assign(n, LodMesh::Marks{-1, -1, -1, -1});
   mesh.facePlace.assign(mesh.triangles.size(), -1);
+  mesh.faceChanged.assign(mesh.triangles.size(), -1);
   mesh.preferred.Reset(n);
   mesh.all.Reset(n);
   for (int32_t i = 0; i < n; ++i) {
