@@ -10,7 +10,18 @@
 #include <system_error>
 #include <utility>
 
-#if __has_include(<sys/mman.h>) && __has_include(<sys/stat.h>) && __has_include(<unistd.h>)
+// Under AddressSanitizer the bytes are always read into the heap, where every
+// read past the text and its padding is caught; a mapping is not watched.
+#if defined(__SANITIZE_ADDRESS__)
+#define CORVASK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CORVASK_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if !defined(CORVASK_ADDRESS_SANITIZER) && __has_include(<sys/mman.h>) && __has_include(<sys/stat.h>) && \
+    __has_include(<unistd.h>)
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
