@@ -9,6 +9,10 @@
 #include "common/failure_hook.h"
 #include "exporter/host/host_windows.h"
 
+namespace tavlin {
+
+using namespace host;
+
 std::string ErrorText(const char* message, uint32_t code) {
   return std::string(message) + "\nGetLastError() = " + std::to_string(code);
 }
@@ -29,6 +33,8 @@ void ExportError(const char* format, ...) {
   throw failure;
 }
 
-void CommonFail(const char* message) { ExportError("%s", message); }
+}  // namespace tavlin
+
+void CommonFail(const char* message) { tavlin::ExportError("%s", message); }
 
 void CommonVerbose(const char*) {}

@@ -11,6 +11,10 @@
 #include "exporter/skeleton_names.h"
 #include "exporter/text_file.h"
 
+namespace tavlin {
+
+using namespace host;
+
 namespace {
 const char kRule[] = "//////////////////////////////////////////////////////////////////////////\n";
 
@@ -95,3 +99,5 @@ void SkelExporter::WriteSkeletonFile(const char* path, const std::vector<ExportB
   CloseTextFile(&text);
   CommitTextFile(&text);
 }
+
+}  // namespace tavlin

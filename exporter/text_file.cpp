@@ -16,6 +16,10 @@
 #include "exporter/host/host_windows.h"
 #include "exporter/path_names.h"
 
+namespace tavlin {
+
+using namespace host;
+
 namespace {
 
 [[noreturn]] void Fail(const char* what, const std::string& path, int error) {
@@ -90,3 +94,5 @@ void CommitTextFile(TextFile* text) {
   }
   text->tempPath.clear();
 }
+
+}  // namespace tavlin

@@ -6,6 +6,8 @@
 
 #include "exporter/tests/plugin_harness.h"
 
+using namespace host;
+
 namespace {
 
 using EndToEnd = PluginTest;

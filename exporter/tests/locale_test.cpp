@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -13,7 +14,7 @@
 
 #include "exporter/tests/plugin_harness.h"
 
-extern char** environ;
+using namespace host;
 
 namespace {
 

@@ -24,6 +24,8 @@
 #include "formats/animated_model.h"
 #include "formats/model_pose.h"
 
+using namespace host;
+
 namespace {
 
 const std::string kModels = "/usr/share/assimp/models/";
