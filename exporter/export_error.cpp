@@ -35,6 +35,8 @@ void ExportError(const char* format, ...) {
 
 }  // namespace tavlin
 
-void CommonFail(const char* message) { tavlin::ExportError("%s", message); }
+// The foundation library's hooks: its failures become export errors, its
+// notes are dropped.
+void common::CommonFail(const char* message) { tavlin::ExportError("%s", message); }
 
-void CommonVerbose(const char*) {}
+void common::CommonVerbose(const char*) {}

@@ -9,6 +9,7 @@
 
 namespace tavlin {
 
+using namespace common;
 using namespace host;
 
 namespace {

@@ -149,10 +149,10 @@ class SkelExporter : public host::SceneExport {
   int32_t spineBoneCount = -1;
   ProgressWindow progress;
 
-  Container<TextString> boneNames;
+  common::Container<common::TextString> boneNames;
   std::unordered_map<const host::SceneNode*, int> boneIndexOfNode;  // FindBoneIndex's answers for boneNames
-  Container<TextString> objectNames;
-  Container<int32_t> objectOrder;
+  common::Container<common::TextString> objectNames;
+  common::Container<int32_t> objectOrder;
 
   // Model tables; they grow with the scene.
   bool hasTexCoords = false;

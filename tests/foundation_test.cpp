@@ -7,6 +7,8 @@
 #include "common/text_string.h"
 #include "tests/test_support.h"
 
+using namespace common;
+
 namespace {
 
 TEST(Container, GrowsFromTenByDoublingAndIndexesFromOne) {

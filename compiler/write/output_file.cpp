@@ -14,6 +14,10 @@
 
 #include "compiler/console.h"
 
+namespace corvask {
+
+using namespace common;
+
 namespace {
 constexpr int kNameAttempts = 100;      // fresh names tried before giving up
 
@@ -125,3 +129,5 @@ void OutputFile::Finish() {
   finished_ = true;
   SyncDirectoryOf(destination);
 }
+
+}  // namespace corvask

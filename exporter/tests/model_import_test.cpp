@@ -24,6 +24,9 @@
 #include "formats/animated_model.h"
 #include "formats/model_pose.h"
 
+using namespace corvask;
+using namespace common;
+
 using namespace host;
 
 namespace {

@@ -13,6 +13,8 @@
 #include "exporter/number_text.h"
 #include "exporter/path_names.h"
 
+using namespace common;
+
 using namespace tavlin;
 
 namespace {
