@@ -24,9 +24,8 @@
 #include "formats/animated_model.h"
 #include "formats/model_pose.h"
 
-using namespace corvask;
 using namespace common;
-
+using namespace corvask;
 using namespace host;
 
 namespace {

@@ -14,7 +14,6 @@
 #include "exporter/path_names.h"
 
 using namespace common;
-
 using namespace tavlin;
 
 namespace {
