@@ -12,8 +12,6 @@
 
 namespace corvask {
 
-using namespace common;
-
 const char kErrorBanner[] = "\n************ ERROR ************\n";
 
 namespace {

@@ -12,8 +12,6 @@
 
 namespace tavlin {
 
-using namespace host;
-
 void SkelExporter::WriteLodSettingsFile(const char* targetPath, TextFile* file) {
   spineBoneCount = -1;
   for (int i = 1; i <= boneNames.Count(); ++i) {

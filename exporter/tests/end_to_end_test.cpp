@@ -6,8 +6,6 @@
 
 #include "exporter/tests/plugin_harness.h"
 
-using namespace host;
-
 namespace {
 
 using EndToEnd = PluginTest;

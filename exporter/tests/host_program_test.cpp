@@ -8,8 +8,6 @@
 
 #include "exporter/tests/plugin_harness.h"
 
-using namespace host;
-
 namespace {
 
 using HostProgram = PluginTest;

@@ -14,8 +14,6 @@
 
 #include "exporter/tests/plugin_harness.h"
 
-using namespace host;
-
 namespace {
 
 bool DecimalComma() { return std::string(std::localeconv()->decimal_point) == ","; }

@@ -12,7 +12,6 @@
 #include "formats/model_files.h"
 
 using namespace corvask;
-using namespace host;
 
 namespace {
 

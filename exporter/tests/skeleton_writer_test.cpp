@@ -5,8 +5,6 @@
 
 #include "exporter/tests/plugin_harness.h"
 
-using namespace host;
-
 namespace {
 
 using SkeletonWriter = PluginTest;
