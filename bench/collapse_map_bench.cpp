@@ -15,6 +15,9 @@
 #include "tests/collapse_meshes.h"
 #include "tests/collapse_reference.h"
 
+using namespace corvask;
+using namespace common;
+
 namespace {
 
 // A closed sphere with ridges: 4094 vertices, 8184 triangles.

@@ -33,6 +33,8 @@
 #include "compiler/stages/tags.h"
 #include "compiler/stages/weight_reduction.h"
 
+using namespace corvask;
+
 namespace {
 
 constexpr int kGrid = 64;  // 64 x 64 vertices, 63 x 63 x 2 triangles

@@ -28,6 +28,8 @@
 #include "exporter/host_program/plugin_loader.h"
 #include "exporter/host_program/scene_file.h"
 
+using namespace host;
+
 namespace {
 
 constexpr int kTicksPerFrame = 160;

@@ -20,6 +20,8 @@
 #include "tools/inspect/picture.h"
 #include "tools/inspect/picture_scene.h"
 
+using namespace corvask;
+
 namespace {
 
 const AnimatedModel& Model() {

@@ -17,6 +17,9 @@
 #include "compiler/stages/tags.h"
 #include "compiler/stages/weight_reduction.h"
 
+using namespace corvask;
+using namespace common;
+
 namespace {
 
 constexpr int kColumns = 63;

@@ -12,6 +12,8 @@
 
 #include "compiler/read/skeleton_reader.h"
 
+using namespace corvask;
+
 namespace {
 
 constexpr int kBones = 256;

@@ -8,6 +8,8 @@
 
 #include "common/failure_hook.h"
 
+namespace common {
+
 template <typename T>
 class Container {
  public:
@@ -75,5 +77,7 @@ class Container {
   int32_t count_ = 0;
   int32_t capacity_ = 0;
 };
+
+}  // namespace common
 
 #endif  // COMMON_CONTAINER_H_

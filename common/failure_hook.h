@@ -5,10 +5,14 @@
 #ifndef COMMON_FAILURE_HOOK_H_
 #define COMMON_FAILURE_HOOK_H_
 
+namespace common {
+
 // Does not return.
 [[noreturn]] void CommonFail(const char* message);
 
 // Prints the text when verbose output is on.
 void CommonVerbose(const char* text);
+
+}  // namespace common
 
 #endif  // COMMON_FAILURE_HOOK_H_

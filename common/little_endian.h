@@ -8,6 +8,8 @@
 #include <bit>
 #include <cstdint>
 
+namespace common {
+
 // Stores value into bytes[0..1], low byte first.
 inline void StoreLittle16(uint8_t* bytes, uint16_t value) {
   bytes[0] = static_cast<uint8_t>(value);
@@ -34,5 +36,7 @@ inline void StoreLittleFloat(uint8_t* bytes, float value) { StoreLittle32(bytes,
 
 // The float whose IEEE single-precision bits are stored in bytes[0..3].
 inline float LoadLittleFloat(const uint8_t* bytes) { return std::bit_cast<float>(LoadLittle32(bytes)); }
+
+}  // namespace common
 
 #endif  // COMMON_LITTLE_ENDIAN_H_

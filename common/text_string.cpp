@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+namespace common {
+
 // The characters live in a shared, immutable-once-shared buffer; every change
 // builds a fresh buffer, so a holder never sees another holder's edits.
 struct TextString::Buffer {
@@ -47,3 +49,5 @@ void TextString::Assign(const char* text, int32_t length) {
   fresh->chars.push_back('\0');
   buffer_ = std::move(fresh);
 }
+
+}  // namespace common

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace common {
+
 class TextString {
  public:
   TextString();
@@ -27,5 +29,7 @@ class TextString {
   void Assign(const char* text, int32_t length);
   std::shared_ptr<Buffer> buffer_;
 };
+
+}  // namespace common
 
 #endif  // COMMON_TEXT_STRING_H_

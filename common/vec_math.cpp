@@ -5,6 +5,8 @@
 
 #include "common/failure_hook.h"
 
+namespace common {
+
 Vec3 Normalized(const Vec3& a) {
   float length = VectorLength(a);
   if (length == 0.0f) {
@@ -56,3 +58,5 @@ bool ComputeTagFromTri(const Vec3& p0, const Vec3& p1, const Vec3& p2, BoneTrans
   out.axisZ = axisZ;
   return true;
 }
+
+}  // namespace common

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace common {
+
 struct Vec3 {
   float x = 0, y = 0, z = 0;
 
@@ -132,5 +134,7 @@ inline void AddPointToBounds(const Vec3& p, Vec3& mins, Vec3& maxs) {
     if (p[i] > maxs[i]) maxs[i] = p[i];
   }
 }
+
+}  // namespace common
 
 #endif  // COMMON_VEC_MATH_H_

@@ -10,6 +10,10 @@
 #include "compiler/paths.h"
 #include "compiler/read/secondary_inputs.h"
 
+namespace corvask {
+
+using namespace common;
+
 namespace {
 
 const char kUsage[] =
@@ -242,3 +246,5 @@ Settings ReadCommandLine(int argc, const char* const* argv) {
   WarnAboutUnknownOptions(argc, argv);
   return s;
 }
+
+}  // namespace corvask

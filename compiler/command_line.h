@@ -5,6 +5,8 @@
 
 #include "compiler/settings.h"
 
+namespace corvask {
+
 // Position of the first argument from 1 on equal to the option without
 // regard to ASCII letter case, or 0 when there is none (position 0, the
 // program, is never examined; the model name's position is).
@@ -19,5 +21,7 @@ int FindOption(int argc, const char* const* argv, const char* option);
 // order. Fewer than two arguments, or a value option without its value, is
 // fatal with the usage text.
 Settings ReadCommandLine(int argc, const char* const* argv);
+
+}  // namespace corvask
 
 #endif  // COMPILER_COMMAND_LINE_H_

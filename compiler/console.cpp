@@ -10,6 +10,8 @@
 
 #include "common/failure_hook.h"
 
+namespace corvask {
+
 const char kErrorBanner[] = "\n************ ERROR ************\n";
 
 namespace {
@@ -45,9 +47,15 @@ void Verbose(const char* format, ...) {
   va_end(args);
 }
 
-void CommonFail(const char* message) { Fatal("%s", message); }
+}  // namespace corvask
 
-void CommonVerbose(const char* text) { Verbose("%s", text); }
+// The foundation library's hooks: its failures end the build, its notes are
+// verbose output.
+void common::CommonFail(const char* message) { corvask::Fatal("%s", message); }
+
+void common::CommonVerbose(const char* text) { corvask::Verbose("%s", text); }
+
+namespace corvask {
 
 VerboseOutput::VerboseOutput(bool on) : earlier_(gVerboseOutput) { gVerboseOutput = on; }
 
@@ -133,3 +141,5 @@ int CompareNoCase(const char* a, const char* b) { return CompareNoCasePrefix(a, 
 bool StartsWithNoCase(const char* text, const char* prefix) {
   return CompareNoCasePrefix(text, prefix, static_cast<int>(std::strlen(prefix))) == 0;
 }
+
+}  // namespace corvask

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace corvask {
+
 // Carries a fatal error to the driver, which prints the error banner, the
 // message and a newline, and ends with exit status 1.
 struct FatalError : std::runtime_error {
@@ -76,5 +78,7 @@ int CompareNoCase(const char* a, const char* b);
 int CompareNoCasePrefix(const char* a, const char* b, int count);
 // True when text begins with prefix, without regard to ASCII letter case.
 bool StartsWithNoCase(const char* text, const char* prefix);
+
+}  // namespace corvask
 
 #endif  // COMPILER_CONSOLE_H_

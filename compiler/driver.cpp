@@ -27,6 +27,10 @@
 #include "compiler/stages/tags.h"
 #include "compiler/stages/weight_reduction.h"
 
+namespace corvask {
+
+using namespace common;
+
 namespace {
 
 // Whether the destination must be built again. An existing destination is
@@ -143,3 +147,5 @@ int RunCompiler(int argc, char** argv) {
   std::fflush(stdout);
   return status;
 }
+
+}  // namespace corvask

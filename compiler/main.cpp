@@ -1,3 +1,3 @@
 #include "compiler/driver.h"
 
-int main(int argc, char** argv) { return RunCompiler(argc, argv); }
+int main(int argc, char** argv) { return corvask::RunCompiler(argc, argv); }

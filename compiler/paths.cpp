@@ -2,6 +2,8 @@
 
 #include "compiler/console.h"
 
+namespace corvask {
+
 std::string SourcePath(const std::string& modelName) { return modelName + ".skl"; }
 
 std::string DestinationDirectory(const std::string& value) {
@@ -26,3 +28,5 @@ std::string SecondaryPath(const std::string& value) {
   if (value.find('.') == std::string::npos) return value + ".skl";
   return value;
 }
+
+}  // namespace corvask

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace corvask {
+
 // The model name with ".skl" appended, always.
 std::string SourcePath(const std::string& modelName);
 
@@ -19,5 +21,7 @@ std::string DestinationPath(const std::string& directory, const char* dest, cons
 
 // A surface or bones file: a name without any "." gets ".skl".
 std::string SecondaryPath(const std::string& value);
+
+}  // namespace corvask
 
 #endif  // COMPILER_PATHS_H_

@@ -12,6 +12,8 @@
 #include "common/text_string.h"
 #include "common/vec_math.h"
 
+namespace corvask {
+
 struct Settings {
   bool verbose = false;
   bool reverse = false;
@@ -30,11 +32,11 @@ struct Settings {
   float weightThreshold = 0.01f;
   std::optional<float> fps;  // given with -fps
   double scale = 1.0;
-  Vec3 offset;
-  TextString originName = "origin";
+  common::Vec3 offset;
+  common::TextString originName = "origin";
   std::string destDir;
   // The material names of the -ignore file; both models skip them.
-  Container<TextString> ignoreNames;
+  common::Container<common::TextString> ignoreNames;
 
   // The paths of the run, as texts: messages and the files' name fields show
   // them unchanged; FileSystemPath turns them into what the file system
@@ -44,5 +46,7 @@ struct Settings {
   std::string surfaceFile;  // empty without -uv / -uvb
   std::string bonesFile;    // empty without -bones / -uvb
 };
+
+}  // namespace corvask
 
 #endif  // COMPILER_SETTINGS_H_

@@ -1,15 +1,17 @@
 // Starts the compiler on the exported skeleton file: exactly the program in
 // the host's plugins folder, with the model name as one argument, in the
 // target's directory. The plug-in neither waits for it nor reads its result.
+#include "exporter/compiler_launch.h"
+
 #include <string>
 
 #include "exporter/path_names.h"
 #include "exporter/skel_exporter.h"
 
-std::string QuoteArgument(const std::string& text);
+namespace tavlin {
 
-// Wraps text in double quotes so that the command line gives it back as one
-// argument: backslashes before a quote are doubled, quotes escaped.
+using namespace host;
+
 std::string QuoteArgument(const std::string& text) {
   std::string quoted = "\"";
   size_t backslashes = 0;
@@ -61,3 +63,5 @@ int SkelExporter::LaunchCompiler(const char* targetPath) {
   CloseHandle(handles.thread);
   return 1;
 }
+
+}  // namespace tavlin

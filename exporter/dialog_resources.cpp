@@ -1,6 +1,10 @@
 // The plug-in's dialog descriptions: ids, captions, sizes and control texts.
 #include "exporter/dialog_resources.h"
 
+namespace tavlin {
+
+using namespace host;
+
 namespace {
 
 constexpr const char* kFont = "MS Sans Serif";
@@ -86,3 +90,5 @@ const DialogDescription kProgressDialog = {
 const DialogDescription kCompileDialog = {
     IDD_MDS_COMPILE, "MDS Compile", 167, 61, false, false, kFont, kCompileControls,
     Count(kCompileControls)};
+
+}  // namespace tavlin

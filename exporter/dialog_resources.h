@@ -4,6 +4,8 @@
 
 #include "exporter/host/host_windows.h"
 
+namespace tavlin {
+
 enum DialogIds {
   IDD_ANIM_EXPORT = 101,
   IDD_LOD = 102,
@@ -24,9 +26,11 @@ enum DialogIds {
   IDC_LOD_SCALE = 1019,
 };
 
-extern const DialogDescription kAnimExportDialog;
-extern const DialogDescription kLodDialog;
-extern const DialogDescription kProgressDialog;
-extern const DialogDescription kCompileDialog;
+extern const host::DialogDescription kAnimExportDialog;
+extern const host::DialogDescription kLodDialog;
+extern const host::DialogDescription kProgressDialog;
+extern const host::DialogDescription kCompileDialog;
+
+}  // namespace tavlin
 
 #endif  // EXPORTER_DIALOG_RESOURCES_H_

@@ -7,6 +7,10 @@
 #include "exporter/number_text.h"
 #include "exporter/skel_exporter.h"
 
+namespace tavlin {
+
+using namespace host;
+
 bool exportCancelled = false;
 bool compileAfterExport = false;
 
@@ -137,3 +141,5 @@ void SkelExporter::CorrectFrameRange(int firstFrame, int lastFrame) {
     Notice("Illegal Stop Frame and Start Frame, setting stopframe to startframe");
   }
 }
+
+}  // namespace tavlin

@@ -9,6 +9,10 @@
 #include "common/failure_hook.h"
 #include "exporter/host/host_windows.h"
 
+namespace tavlin {
+
+using namespace host;
+
 std::string ErrorText(const char* message, uint32_t code) {
   return std::string(message) + "\nGetLastError() = " + std::to_string(code);
 }
@@ -29,6 +33,10 @@ void ExportError(const char* format, ...) {
   throw failure;
 }
 
-void CommonFail(const char* message) { ExportError("%s", message); }
+}  // namespace tavlin
 
-void CommonVerbose(const char*) {}
+// The foundation library's hooks: its failures become export errors, its
+// notes are dropped.
+void common::CommonFail(const char* message) { tavlin::ExportError("%s", message); }
+
+void common::CommonVerbose(const char*) {}

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tavlin {
+
 // What ExportError raises: the text the user sees.
 struct ExportFailure {
   std::string text;
@@ -17,5 +19,7 @@ std::string ErrorText(const char* message, uint32_t code);
 // Reads the last-error code, formats the message printf-style and raises
 // "<message>\nGetLastError() = <code>".
 [[noreturn]] void ExportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace tavlin
 
 #endif  // EXPORTER_EXPORT_ERROR_H_

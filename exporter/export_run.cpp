@@ -18,6 +18,10 @@
 #include "exporter/skel_exporter.h"
 #include "exporter/text_file.h"
 
+namespace tavlin {
+
+using namespace host;
+
 namespace {
 
 // printf-style formatting into a string of any length.
@@ -202,3 +206,5 @@ int SkelExporter::DoExport(const char* name, ExportInterface* ei, HostInterface*
   }
   return 0;
 }
+
+}  // namespace tavlin

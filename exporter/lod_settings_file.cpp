@@ -10,6 +10,8 @@
 #include "exporter/skel_exporter.h"
 #include "exporter/text_file.h"
 
+namespace tavlin {
+
 void SkelExporter::WriteLodSettingsFile(const char* targetPath, TextFile* file) {
   spineBoneCount = -1;
   for (int i = 1; i <= boneNames.Count(); ++i) {
@@ -40,3 +42,5 @@ void SkelExporter::WriteLodSettingsFile(const char* targetPath, TextFile* file) 
   std::fwrite(text.data(), 1, text.size(), file->file);
   CloseTextFile(file);
 }
+
+}  // namespace tavlin

@@ -8,6 +8,10 @@
 #include "exporter/scene_callbacks.h"
 #include "exporter/skel_exporter.h"
 
+namespace tavlin {
+
+using namespace host;
+
 namespace {
 
 void Store(float out[3], const Point3& p) {
@@ -218,3 +222,5 @@ void SkelExporter::BuildMaterialList() {
     }
   }
 }
+
+}  // namespace tavlin

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+namespace tavlin {
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -163,3 +165,5 @@ float ToFloat(double value) {
                                                       : std::numeric_limits<float>::infinity();
   return value < 0 ? -limit : limit;
 }
+
+}  // namespace tavlin

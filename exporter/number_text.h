@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <string>
 
+namespace tavlin {
+
 // One value for FormatText.
 struct FormatArg {
   enum class Kind { kInt, kReal, kText } kind;
@@ -34,5 +36,7 @@ int ReadIntText(const char* text);
 double ReadRealText(const char* text);
 // The float nearest to value; beyond the float range, infinity.
 float ToFloat(double value);
+
+}  // namespace tavlin
 
 #endif  // EXPORTER_NUMBER_TEXT_H_

@@ -1,6 +1,8 @@
 // Path pieces of an export target.
 #include "exporter/path_names.h"
 
+namespace tavlin {
+
 namespace {
 size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
 }  // namespace
@@ -32,3 +34,5 @@ std::string FileSystemPath(const std::string& path) {
 std::string SettingsFilePath(const std::string& targetPath) {
   return FileSystemPath(DirectoryPart(targetPath) + NameWithoutExtension(targetPath) + ".skd");
 }
+
+}  // namespace tavlin

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace tavlin {
+
 // The part after the last separator.
 std::string BareName(const std::string& path);
 // The part up to and including the last separator ("" when there is none).
@@ -16,5 +18,7 @@ std::string FileSystemPath(const std::string& path);
 // The settings file beside the target: its bare name with the extension
 // ".skd" in place of its own (added when it has none).
 std::string SettingsFilePath(const std::string& targetPath);
+
+}  // namespace tavlin
 
 #endif  // EXPORTER_PATH_NAMES_H_

@@ -2,6 +2,10 @@
 #include "exporter/dialog_resources.h"
 #include "exporter/skel_exporter.h"
 
+namespace tavlin {
+
+using namespace host;
+
 namespace {
 intptr_t ProgressProc(WindowHandle, DialogEvent event, int id, intptr_t) {
   if (event == DialogEvent::kCommand && id == IDCANCEL) {
@@ -38,3 +42,5 @@ void ProgressWindow::Close() {
   if (window != nullptr) DestroyDialog(window);
   window = nullptr;
 }
+
+}  // namespace tavlin

@@ -6,50 +6,54 @@
 
 #include "exporter/host/host_scene.h"
 
+namespace tavlin {
+
 class SkelExporter;
 
 // Collects the exportable mesh objects' names, each once.
-class GetNamesEnumProc : public TreeEnumProc {
+class GetNamesEnumProc : public host::TreeEnumProc {
  public:
-  GetNamesEnumProc(SkelExporter* exporter, HostInterface* ip) : exporter_(exporter), ip_(ip) {}
-  int callback(SceneNode* node) override;
+  GetNamesEnumProc(SkelExporter* exporter, host::HostInterface* ip) : exporter_(exporter), ip_(ip) {}
+  int callback(host::SceneNode* node) override;
 
  private:
   SkelExporter* exporter_;
-  HostInterface* ip_;
+  host::HostInterface* ip_;
 };
 
 // Collects every visible node's name as a bone.
-class GetBoneNamesEnumProc : public TreeEnumProc {
+class GetBoneNamesEnumProc : public host::TreeEnumProc {
  public:
   explicit GetBoneNamesEnumProc(SkelExporter* exporter) : exporter_(exporter) {}
-  int callback(SceneNode* node) override;
+  int callback(host::SceneNode* node) override;
 
  private:
   SkelExporter* exporter_;
 };
 
 // Records every visible bone's pose at the host's current time.
-class GetBoneFramesEnumProc : public TreeEnumProc {
+class GetBoneFramesEnumProc : public host::TreeEnumProc {
  public:
   explicit GetBoneFramesEnumProc(SkelExporter* exporter) : exporter_(exporter) {}
-  int callback(SceneNode* node) override;
+  int callback(host::SceneNode* node) override;
 
  private:
   SkelExporter* exporter_;
 };
 
 // Converts every exportable node of the given name.
-class ConvertObjectEnumProc : public TreeEnumProc {
+class ConvertObjectEnumProc : public host::TreeEnumProc {
  public:
-  ConvertObjectEnumProc(SkelExporter* exporter, HostInterface* ip, const char* name)
+  ConvertObjectEnumProc(SkelExporter* exporter, host::HostInterface* ip, const char* name)
       : exporter_(exporter), ip_(ip), name_(name) {}
-  int callback(SceneNode* node) override;
+  int callback(host::SceneNode* node) override;
 
  private:
   SkelExporter* exporter_;
-  HostInterface* ip_;
+  host::HostInterface* ip_;
   std::string name_;
 };
+
+}  // namespace tavlin
 
 #endif  // EXPORTER_SCENE_CALLBACKS_H_

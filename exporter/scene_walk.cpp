@@ -7,6 +7,11 @@
 #include "exporter/scene_callbacks.h"
 #include "exporter/skel_exporter.h"
 
+namespace tavlin {
+
+using namespace common;
+using namespace host;
+
 namespace {
 
 int FoldUpper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
@@ -139,3 +144,5 @@ void SkelExporter::GetBoneFrame(SceneNode* node) {
   record.y[0] = y.x, record.y[1] = y.y, record.y[2] = y.z;
   record.z[0] = z.x, record.z[1] = z.y, record.z[2] = z.z;
 }
+
+}  // namespace tavlin

@@ -17,6 +17,8 @@
 #include "exporter/host/host_scene.h"
 #include "exporter/host/host_windows.h"
 
+namespace tavlin {
+
 constexpr int MAX_BONES = 256;
 constexpr int MAX_WEIGHTS = 8;
 
@@ -63,7 +65,7 @@ extern bool compileAfterExport;
 
 // The modeless progress window with its status text, bar and Cancel.
 struct ProgressWindow {
-  WindowHandle window = nullptr;
+  host::WindowHandle window = nullptr;
   void Open(const char* title);
   void SetText(const char* text);
   void SetFraction(double fraction);
@@ -74,11 +76,11 @@ struct ProgressWindow {
 void PumpMessages();
 
 // The plug-in library's module handle.
-ModuleHandle PluginModule();
+host::ModuleHandle PluginModule();
 
 struct TextFile;
 
-class SkelExporter : public SceneExport {
+class SkelExporter : public host::SceneExport {
  public:
   SkelExporter();
   ~SkelExporter() override;
@@ -92,8 +94,8 @@ class SkelExporter : public SceneExport {
   const char* OtherMessage1() override;
   const char* OtherMessage2() override;
   unsigned int Version() override;
-  void ShowAbout(WindowHandle owner) override;
-  int DoExport(const char* name, ExportInterface* ei, HostInterface* i, bool suppressPrompts,
+  void ShowAbout(host::WindowHandle owner) override;
+  int DoExport(const char* name, host::ExportInterface* ei, host::HostInterface* i, bool suppressPrompts,
                uint32_t options) override;
   bool SupportsOptions(int ext, uint32_t options) override;
 
@@ -101,17 +103,17 @@ class SkelExporter : public SceneExport {
   void BuildObjectOrder();
   // The node's position in the bone list, -1 when its name is not there.
   // Remembered per node until the bone list is collected again.
-  int FindBoneIndex(SceneNode* node);
-  void GetBoneFrame(SceneNode* node);
+  int FindBoneIndex(host::SceneNode* node);
+  void GetBoneFrame(host::SceneNode* node);
 
   // Mesh conversion.
   // Converts the node's mesh; the object record carries listName, the
   // object-list entry the node is converted under.
-  void ConvertObject(SceneObject* object, SceneNode* node, const char* listName);
-  Modifier* FindPhysiqueModifier(SceneNode* node);
-  void ConvertRigidVertex(SceneNode* node, ExportVertex* vertex, int i);
+  void ConvertObject(host::SceneObject* object, host::SceneNode* node, const char* listName);
+  host::Modifier* FindPhysiqueModifier(host::SceneNode* node);
+  void ConvertRigidVertex(host::SceneNode* node, ExportVertex* vertex, int i);
   void ConvertPhysiqueVertex(ExportVertex* vertex, int i);
-  Point3 GetVertexNormal(int v, uint32_t smGroup);
+  host::Point3 GetVertexNormal(int v, uint32_t smGroup);
   void BuildMaterialList();
   void ClearModelTables();
 
@@ -135,7 +137,7 @@ class SkelExporter : public SceneExport {
   // Starts the compiler on the exported file; answers the export's answer.
   int LaunchCompiler(const char* targetPath);
 
-  HostInterface* ip = nullptr;
+  host::HostInterface* ip = nullptr;
 
   int32_t startFrame = 0;
   int32_t stopFrame = 0;
@@ -147,10 +149,10 @@ class SkelExporter : public SceneExport {
   int32_t spineBoneCount = -1;
   ProgressWindow progress;
 
-  Container<TextString> boneNames;
-  std::unordered_map<const SceneNode*, int> boneIndexOfNode;  // FindBoneIndex's answers for boneNames
-  Container<TextString> objectNames;
-  Container<int32_t> objectOrder;
+  common::Container<common::TextString> boneNames;
+  std::unordered_map<const host::SceneNode*, int> boneIndexOfNode;  // FindBoneIndex's answers for boneNames
+  common::Container<common::TextString> objectNames;
+  common::Container<int32_t> objectOrder;
 
   // Model tables; they grow with the scene.
   bool hasTexCoords = false;
@@ -163,12 +165,14 @@ class SkelExporter : public SceneExport {
   ExportBoneFrame frameBlock[MAX_BONES];
 
   // While one object is converted.
-  Mesh* mesh = nullptr;
-  PhysiqueContext* physiqueContext = nullptr;
+  host::Mesh* mesh = nullptr;
+  host::PhysiqueContext* physiqueContext = nullptr;
 };
 
 // Name tests shared by the scene callbacks.
-bool IsExportableObject(SceneObject* object, const char* name);
+bool IsExportableObject(host::SceneObject* object, const char* name);
 int CompareNoCaseUpper(const char* a, const char* b);
+
+}  // namespace tavlin
 
 #endif  // EXPORTER_SKEL_EXPORTER_H_

@@ -3,6 +3,8 @@
 // ";" and "//" start comments, and a backslash takes the next byte with it.
 #include "exporter/skeleton_names.h"
 
+namespace tavlin {
+
 namespace {
 
 bool IsBlankByte(char c) {
@@ -46,3 +48,5 @@ std::string NameAsLineText(const std::string& name) {
                name.find('\n') == std::string::npos;
   return plain ? name : QuotedName(name);
 }
+
+}  // namespace tavlin

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace tavlin {
+
 // The name in double quotes: a double quote, a backslash and a line feed
 // are escaped with a backslash (line feed as \n); every other byte stands
 // as it is.
@@ -22,5 +24,7 @@ std::string NameAsToken(const std::string& name);
 // return, longer than 254 bytes) or when it starts with a double quote;
 // otherwise unchanged.
 std::string NameAsLineText(const std::string& name);
+
+}  // namespace tavlin
 
 #endif  // EXPORTER_SKELETON_NAMES_H_

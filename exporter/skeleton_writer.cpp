@@ -11,6 +11,8 @@
 #include "exporter/skeleton_names.h"
 #include "exporter/text_file.h"
 
+namespace tavlin {
+
 namespace {
 const char kRule[] = "//////////////////////////////////////////////////////////////////////////\n";
 
@@ -95,3 +97,5 @@ void SkelExporter::WriteSkeletonFile(const char* path, const std::vector<ExportB
   CloseTextFile(&text);
   CommitTextFile(&text);
 }
+
+}  // namespace tavlin

@@ -7,6 +7,10 @@
 #include "exporter/host/host_windows.h"
 #include "exporter/skel_exporter.h"
 
+namespace tavlin {
+
+using namespace host;
+
 namespace {
 
 ModuleHandle gModule = nullptr;
@@ -43,6 +47,10 @@ SkelExportClassDesc gSkelExportDesc;
 
 ModuleHandle PluginModule() { return gModule; }
 
+}  // namespace tavlin
+
+// The entry points the host looks up by name: C linkage, outside any
+// namespace.
 extern "C" {
 
 __attribute__((visibility("default"))) const char* LibDescription() {
@@ -51,13 +59,15 @@ __attribute__((visibility("default"))) const char* LibDescription() {
 
 __attribute__((visibility("default"))) int LibNumberClasses() { return 1; }
 
-__attribute__((visibility("default"))) ClassDesc* LibClassDesc(int i) {
-  return i == 0 ? &gSkelExportDesc : nullptr;
+__attribute__((visibility("default"))) host::ClassDesc* LibClassDesc(int i) {
+  return i == 0 ? &tavlin::gSkelExportDesc : nullptr;
 }
 
 __attribute__((visibility("default"))) unsigned long LibVersion() { return 0x10680800; }
 
 }  // extern "C"
+
+namespace tavlin {
 
 SkelExporter::SkelExporter() { std::memset(frameBlock, 0, sizeof(frameBlock)); }
 
@@ -78,3 +88,5 @@ const char* SkelExporter::OtherMessage2() { return "Starts the model compiler on
 unsigned int SkelExporter::Version() { return 110; }
 void SkelExporter::ShowAbout(WindowHandle) {}
 bool SkelExporter::SupportsOptions(int, uint32_t) { return false; }
+
+}  // namespace tavlin

@@ -3,33 +3,27 @@
 // last-error code that ExportError shows.
 #include "exporter/text_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <vector>
 
+#include "common/file_replacement.h"
 #include "exporter/export_error.h"
 #include "exporter/host/host_windows.h"
 #include "exporter/path_names.h"
+
+namespace tavlin {
+
+using namespace common;
+using namespace host;
 
 namespace {
 
 [[noreturn]] void Fail(const char* what, const std::string& path, int error) {
   SetLastErrorCode(static_cast<uint32_t>(error));
   ExportError("%s %s: %s", what, path.c_str(), std::strerror(error));
-}
-
-// The permissions a new file gets: those of the file it replaces, else
-// read and write for all as the process's file mask allows.
-mode_t NewFileMode(const struct stat* existing) {
-  if (existing != nullptr) return existing->st_mode & 07777;
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
 }
 
 }  // namespace
@@ -53,34 +47,19 @@ void OpenTextFile(TextFile* text, const char* path) {
   }
   if (exists && access(target.c_str(), W_OK) != 0) Fail("Error opening", text->path, errno);
 
-  std::string pattern = FileSystemPath(DirectoryPart(path)) + ".tavlin-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) Fail("Error opening", text->path, errno);
-  text->tempPath = name.data();
-  if (fchmod(fd, NewFileMode(exists ? &existing : nullptr)) != 0 ||
-      (text->file = fdopen(fd, "w")) == nullptr) {
-    int error = errno;
-    close(fd);
-    Fail("Error opening", text->path, error);
-  }
+  // A replaced file keeps its permissions; a new one gets those the
+  // process's file mask allows.
+  std::string name = FileSystemPath(DirectoryPart(path)) + ".tavlin-XXXXXX";
+  text->file = CreateUniqueFile(name, exists ? existing.st_mode & 07777 : UsualFileMode());
+  if (text->file == nullptr) Fail("Error opening", text->path, errno);
+  text->tempPath = name;
 }
 
 void CloseTextFile(TextFile* text) {
   FILE* file = text->file;
   text->file = nullptr;
-  bool failed = std::fflush(file) != 0 || std::ferror(file) != 0;
-  int error = errno;
-  if (!failed && !text->tempPath.empty() && fsync(fileno(file)) != 0) {
-    failed = true;
-    error = errno;
-  }
-  if (std::fclose(file) != 0 && !failed) {
-    failed = true;
-    error = errno;
-  }
-  if (failed) Fail("Error writing", text->path, error);
+  int error = 0;
+  if (!CloseFile(file, !text->tempPath.empty(), error)) Fail("Error writing", text->path, error);
 }
 
 void CommitTextFile(TextFile* text) {
@@ -90,3 +69,5 @@ void CommitTextFile(TextFile* text) {
   }
   text->tempPath.clear();
 }
+
+}  // namespace tavlin

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+namespace tavlin {
+
 struct TextFile {
   FILE* file = nullptr;
   std::string path;      // as the host named it, for messages
@@ -28,5 +30,7 @@ void OpenTextFile(TextFile* text, const char* path);
 void CloseTextFile(TextFile* text);
 // Moves the closed temporary file over path; raises "Error writing %s: %s".
 void CommitTextFile(TextFile* text);
+
+}  // namespace tavlin
 
 #endif  // EXPORTER_TEXT_FILE_H_

@@ -3,6 +3,8 @@
 
 #include "formats/mds_skeleton.h"
 
+namespace corvask {
+
 std::string AnimatedModelFromMds(const MdsFile& file, AnimatedModel& out) {
   out = AnimatedModel{};
   out.kind = ModelFileKind::kMds;
@@ -103,3 +105,5 @@ std::string TakeFramesFrom(const AnimatedModel& source, AnimatedModel& target) {
   target.restPose = false;
   return "";
 }
+
+}  // namespace corvask

@@ -13,6 +13,8 @@
 #include "common/vec_math.h"
 #include "formats/model_files.h"
 
+namespace corvask {
+
 // A bone's pose in model space: origin and axes in double precision, so the
 // decoding adds no rounding of its own.
 struct BonePose {
@@ -61,5 +63,7 @@ std::string LoadAnimatedModel(const std::string& bytes, AnimatedModel& out);
 // Replaces the frames of a rest-pose model (base frame) with those of another
 // model of the same skeleton; returns "" or why the two do not match.
 std::string TakeFramesFrom(const AnimatedModel& source, AnimatedModel& target);
+
+}  // namespace corvask
 
 #endif  // FORMATS_ANIMATED_MODEL_H_

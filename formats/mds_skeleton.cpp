@@ -4,6 +4,8 @@
 #include <cmath>
 #include <strings.h>
 
+namespace corvask {
+
 namespace {
 
 constexpr double kDegreesPerStep = 360.0 / 65536.0;
@@ -95,3 +97,5 @@ std::string MdsFramePoses(const MdsFile& file, int frame, std::vector<BonePose>&
   }
   return "";
 }
+
+}  // namespace corvask

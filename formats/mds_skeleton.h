@@ -13,6 +13,8 @@
 #include "formats/animated_model.h"
 #include "formats/model_files.h"
 
+namespace corvask {
+
 // Degrees of a 16-bit angle (one step = 360/65536 degrees).
 double ShortToDegrees(uint16_t angle);
 
@@ -29,5 +31,7 @@ void AnglesToDirection(double pitch, double yaw, double out[3]);
 // parent's origin plus parentDistance along the stored direction. Returns ""
 // or the message for a parent loop.
 std::string MdsFramePoses(const MdsFile& file, int frame, std::vector<BonePose>& out);
+
+}  // namespace corvask
 
 #endif  // FORMATS_MDS_SKELETON_H_

@@ -12,6 +12,10 @@
 
 #include "common/little_endian.h"
 
+namespace corvask {
+
+using namespace common;
+
 namespace {
 
 struct Inconsistency {
@@ -563,3 +567,5 @@ std::string ReadMd4File(const std::string& path, Md4File& out) { return ReadGuar
 std::string ReadBaseFrameFile(const std::string& path, BaseFrameFile& out) {
   return ReadGuarded(path, out, ParseBaseFrameImpl);
 }
+
+}  // namespace corvask

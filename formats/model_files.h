@@ -14,14 +14,16 @@
 
 #include "common/vec_math.h"
 
+namespace corvask {
+
 struct FileWeight {
   int32_t boneIndex = 0;
   float weight = 0;
-  Vec3 offset;
+  common::Vec3 offset;
 };
 
 struct FileVertex {
-  Vec3 normal;
+  common::Vec3 normal;
   float texCoord[2] = {0, 0};
   std::vector<FileWeight> weights;  // numWeights entries
 };
@@ -35,9 +37,9 @@ struct MdsCompressedBone {
 };
 
 struct MdsFrame {
-  Vec3 boundsMin, boundsMax, boundsCenter;
+  common::Vec3 boundsMin, boundsMax, boundsCenter;
   float radius = 0;
-  Vec3 pelvisOrigin;
+  common::Vec3 pelvisOrigin;
   std::vector<MdsCompressedBone> bones;
 };
 
@@ -101,7 +103,7 @@ struct MdsFile {
 // ---- MD4 ----
 
 struct Md4Frame {
-  Vec3 boundsMin, boundsMax, boundsCenter;
+  common::Vec3 boundsMin, boundsMax, boundsCenter;
   float radius = 0;
   std::string frameName;  // the 16 bytes as stored
   std::vector<std::array<float, 12>> bones;  // three rows of four floats
@@ -200,5 +202,7 @@ std::string ReadBaseFrameFile(const std::string& path, BaseFrameFile& out);
 
 // Whole contents of a file into bytes; false when it cannot be read.
 bool LoadFileBytes(const std::string& path, std::string& bytes);
+
+}  // namespace corvask
 
 #endif  // FORMATS_MODEL_FILES_H_

@@ -3,6 +3,10 @@
 
 #include <algorithm>
 
+namespace corvask {
+
+using namespace common;
+
 Vec3 BonePoint(const BonePose& bone, const Vec3& local) {
   Vec3 p;
   for (int i = 0; i < 3; ++i) {
@@ -67,3 +71,5 @@ void Bounds::Add(const Bounds& other) {
   Add(other.mins);
   Add(other.maxs);
 }
+
+}  // namespace corvask

@@ -10,14 +10,16 @@
 #include "common/vec_math.h"
 #include "formats/animated_model.h"
 
+namespace corvask {
+
 // Model-space position of every vertex of the surface in the frame: the sum
 // over the vertex's weights of weight * (axes * offset + origin), held in
 // 32-bit floats and rounded after each weight, as the compiler skins.
-std::vector<Vec3> SkinSurface(const std::vector<BonePose>& bones, const ModelSurface& surface);
+std::vector<common::Vec3> SkinSurface(const std::vector<BonePose>& bones, const ModelSurface& surface);
 
 // A point or direction given in a bone's space, in model space.
-Vec3 BonePoint(const BonePose& bone, const Vec3& local);
-Vec3 BoneDirection(const BonePose& bone, const Vec3& local);
+common::Vec3 BonePoint(const BonePose& bone, const common::Vec3& local);
+common::Vec3 BoneDirection(const BonePose& bone, const common::Vec3& local);
 
 // The triangles drawn with the first numVertices vertices: every corner
 // follows the collapse map down below numVertices, and a triangle two of
@@ -30,11 +32,13 @@ std::vector<std::array<int32_t, 3>> LodTriangles(const ModelSurface& surface, in
 int32_t LodVertexCount(const ModelSurface& surface, int percent);
 
 struct Bounds {
-  Vec3 mins{1e30f, 1e30f, 1e30f};
-  Vec3 maxs{-1e30f, -1e30f, -1e30f};
+  common::Vec3 mins{1e30f, 1e30f, 1e30f};
+  common::Vec3 maxs{-1e30f, -1e30f, -1e30f};
   bool Empty() const { return mins.x > maxs.x; }
-  void Add(const Vec3& p);
+  void Add(const common::Vec3& p);
   void Add(const Bounds& other);
 };
+
+}  // namespace corvask
 
 #endif  // FORMATS_MODEL_POSE_H_

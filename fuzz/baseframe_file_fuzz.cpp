@@ -3,6 +3,8 @@
 #include "fuzz/model_file_fuzz.h"
 #include "tools/inspect/summary.h"
 
+using namespace corvask;
+
 namespace {
 // The base frame summary lists no frames, so it takes no choice of them.
 void Summary(std::FILE* out, const BaseFrameFile& file, bool) { PrintBaseFrameSummary(out, file); }

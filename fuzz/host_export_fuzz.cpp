@@ -21,6 +21,8 @@
 #include "exporter/host_program/scene_file.h"
 #include "fuzz/fuzz_support.h"
 
+using namespace host;
+
 namespace {
 
 // Longer animation ranges are sound inputs but make an export take long;

@@ -21,12 +21,12 @@ inline std::FILE* NullStream() {
 
 template <typename File>
 void InspectModelBytes(const uint8_t* data, size_t size, std::string (*parse)(const std::string&, File&),
-                       std::string (*pose)(const File&, AnimatedModel&),
+                       std::string (*pose)(const File&, corvask::AnimatedModel&),
                        void (*summary)(std::FILE*, const File&, bool)) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   File file;
   if (!parse(bytes, file).empty()) return;
-  AnimatedModel model;
+  corvask::AnimatedModel model;
   if (!pose(file, model).empty()) return;
   summary(NullStream(), file, size % 2 == 0);
 }

@@ -9,6 +9,8 @@
 #include "compiler/model/skeletal_model.h"
 #include "fuzz/fuzz_support.h"
 
+using namespace corvask;
+
 namespace {
 SkeletalModel MakeModel() {
   SkeletalModel model;

@@ -10,6 +10,8 @@
 #include "compiler/read/skeleton_reader.h"
 #include "fuzz/fuzz_support.h"
 
+using namespace corvask;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SilenceStandardOutput();
   // The first byte, when it is a digit, asks for frame subsampling.

@@ -16,6 +16,8 @@
 #include "compiler/driver.h"
 #include "fuzz/fuzz_support.h"
 
+using namespace corvask;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SilenceStandardOutput();
   if (size < 4) return 0;

@@ -12,6 +12,9 @@
 #include "tests/test_support.h"
 #include "formats/model_files.h"
 
+using namespace corvask;
+using namespace common;
+
 namespace {
 
 class BaseFrameWriterTest : public CompilerTest {

@@ -6,6 +6,9 @@
 
 #include <cmath>
 
+using namespace corvask;
+using namespace common;
+
 namespace {
 
 TEST(AngleToShortTest, TruncatesTowardZeroAndWraps) {

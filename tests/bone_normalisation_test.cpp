@@ -9,6 +9,9 @@
 #include "tests/model_builder.h"
 #include "tests/test_support.h"
 
+using namespace corvask;
+using namespace common;
+
 namespace {
 
 void ExpectNear(const Vec3& actual, const Vec3& expected) {

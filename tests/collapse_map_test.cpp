@@ -18,6 +18,9 @@
 #include "tests/model_builder.h"
 #include "tests/test_support.h"
 
+using namespace corvask;
+using namespace common;
+
 namespace {
 
 using Triangles = std::vector<std::array<int32_t, 3>>;

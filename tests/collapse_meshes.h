@@ -13,7 +13,7 @@
 #include "common/vec_math.h"
 
 struct LodTestMesh {
-  std::vector<Vec3> positions;
+  std::vector<common::Vec3> positions;
   std::vector<std::array<int32_t, 3>> triangles;
 };
 
@@ -44,7 +44,7 @@ inline LodTestMesh MakeSphere(int rings, int segments, float bump) {
   const double pi = 3.14159265358979323846;
   auto point = [&](double theta, double phi) {
     double r = 1.0 + bump * std::sin(5 * theta) * std::cos(7 * phi);
-    return Vec3{float(r * std::sin(theta) * std::cos(phi)), float(r * std::sin(theta) * std::sin(phi)),
+    return common::Vec3{float(r * std::sin(theta) * std::cos(phi)), float(r * std::sin(theta) * std::sin(phi)),
                 float(r * std::cos(theta))};
   };
   mesh.positions.push_back(point(0, 0));
@@ -115,8 +115,8 @@ inline LodTestMesh MakeBook(int pages) {
 // Turns the mesh about an axis that is not along any coordinate axis, so
 // that flat parts get normals that are unit only up to rounding.
 inline LodTestMesh Tilted(LodTestMesh mesh) {
-  const Mat3 turn{{{0.36f, 0.48f, -0.8f}, {-0.8f, 0.6f, 0.0f}, {0.48f, 0.64f, 0.6f}}};
-  for (Vec3& p : mesh.positions) p = MultiplyVector(turn, p);
+  const common::Mat3 turn{{{0.36f, 0.48f, -0.8f}, {-0.8f, 0.6f, 0.0f}, {0.48f, 0.64f, 0.6f}}};
+  for (common::Vec3& p : mesh.positions) p = common::MultiplyVector(turn, p);
   return mesh;
 }
 
@@ -124,7 +124,7 @@ inline LodTestMesh Tilted(LodTestMesh mesh) {
 inline LodTestMesh Jitter(LodTestMesh mesh, float amount, unsigned seed) {
   std::mt19937 random(seed);
   std::uniform_real_distribution<float> offset(-amount, amount);
-  for (Vec3& p : mesh.positions) {
+  for (common::Vec3& p : mesh.positions) {
     p.x += offset(random);
     p.y += offset(random);
     p.z += offset(random);
@@ -133,7 +133,7 @@ inline LodTestMesh Jitter(LodTestMesh mesh, float amount, unsigned seed) {
 }
 
 inline LodTestMesh Scaled(LodTestMesh mesh, float factor) {
-  for (Vec3& p : mesh.positions) p = Scale(p, factor);
+  for (common::Vec3& p : mesh.positions) p = common::Scale(p, factor);
   return mesh;
 }
 

@@ -18,6 +18,9 @@
 
 namespace collapse_reference {
 
+using common::Vec3;
+using corvask::CollapseResult;
+
 struct LodTriangle;
 
 struct LodVertex {

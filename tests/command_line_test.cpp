@@ -11,6 +11,8 @@
 #include "compiler/console.h"
 #include "tests/test_support.h"
 
+using namespace corvask;
+
 namespace {
 
 class CommandLine : public CompilerTest {

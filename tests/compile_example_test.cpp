@@ -9,6 +9,8 @@
 #include "tests/test_support.h"
 #include "formats/model_files.h"
 
+using namespace corvask;
+
 namespace {
 
 // Each test works on its own copy of the example, from inside its scratch

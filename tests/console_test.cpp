@@ -9,6 +9,8 @@
 #include "compiler/paths.h"
 #include "tests/test_support.h"
 
+using namespace corvask;
+
 namespace {
 
 class Console : public CompilerTest {};

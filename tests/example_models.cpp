@@ -9,6 +9,8 @@
 #include "formats/model_files.h"
 #include "tests/test_support.h"
 
+using namespace corvask;
+
 std::string CompileExampleModel(const std::string& dir, const std::string& name,
                                 const std::vector<std::string>& generatorArgs, const std::vector<std::string>& options) {
   std::filesystem::create_directories(dir);

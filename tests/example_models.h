@@ -17,6 +17,6 @@ std::string CompileExampleModel(const std::string& dir, const std::string& name,
                                 const std::vector<std::string>& generatorArgs, const std::vector<std::string>& options);
 
 // Reads a compiled model into the posed view; fails the test on error.
-AnimatedModel LoadModelOrFail(const std::string& path);
+corvask::AnimatedModel LoadModelOrFail(const std::string& path);
 
 #endif  // TESTS_EXAMPLE_MODELS_H_

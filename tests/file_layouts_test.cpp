@@ -10,6 +10,8 @@
 
 #include "tests/test_support.h"
 
+using namespace corvask;
+
 namespace {
 
 class FileLayouts : public CompilerTest {};

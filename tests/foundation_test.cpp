@@ -1,11 +1,18 @@
-// Container and TextString.
+// Container, TextString and the steps of replacing a file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "common/container.h"
+#include "common/file_replacement.h"
 #include "common/text_string.h"
 #include "tests/test_support.h"
+
+using namespace common;
 
 namespace {
 
@@ -85,6 +92,51 @@ TEST(TextString, AssignsFromItselfAndFromItsOwnCharacters) {
   EXPECT_STREQ(s.Text(), "eton");
   s.Append(s.Text());
   EXPECT_STREQ(s.Text(), "etoneton");
+}
+
+using FileReplacement = CompilerTest;
+
+// Each call takes a name of its own, in the pattern's shape, with the
+// permissions asked for; a failure leaves no file and says why in errno.
+TEST_F(FileReplacement, UniqueFilesTakeFreshNamesAndTheGivenMode) {
+  std::string first = Dir() + "/hero.mds.pXXXXXX", second = first;
+  FILE* a = CreateUniqueFile(first, 0640);
+  FILE* b = CreateUniqueFile(second, 0604);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(first, second);
+  for (const std::string& name : {first, second}) {
+    EXPECT_EQ(name.size(), (Dir() + "/hero.mds.p123456").size());
+    EXPECT_EQ(name.rfind(Dir() + "/hero.mds.p", 0), 0u);
+  }
+  std::fputs("bytes", a);
+  int error = -1;
+  EXPECT_TRUE(CloseFile(a, true, error));
+  EXPECT_TRUE(CloseFile(b, false, error));
+  struct stat status;
+  ASSERT_EQ(stat(first.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(status.st_size, 5);
+  ASSERT_EQ(stat(second.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0604u);
+
+  std::string missing = Dir() + "/no/such/folder/hero.mds.pXXXXXX";
+  errno = 0;
+  EXPECT_EQ(CreateUniqueFile(missing, 0644), nullptr);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(missing, Dir() + "/no/such/folder/hero.mds.pXXXXXX");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir()), std::filesystem::directory_iterator()), 2);
+}
+
+// A write that failed before the close is reported by it, with its errno.
+TEST_F(FileReplacement, CloseReportsAnEarlierFailedWrite) {
+  FILE* full = std::fopen("/dev/full", "w");
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+  std::setvbuf(full, nullptr, _IONBF, 0);
+  std::fputs("bytes", full);
+  int error = 0;
+  EXPECT_FALSE(CloseFile(full, false, error));
+  EXPECT_EQ(error, ENOSPC);
 }
 
 }  // namespace

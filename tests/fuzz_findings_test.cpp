@@ -11,6 +11,8 @@
 #include "tests/test_support.h"
 #include "formats/model_files.h"
 
+using namespace corvask;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -13,6 +13,8 @@
 #include "tests/example_models.h"
 #include "tests/test_support.h"
 
+using namespace corvask;
+
 namespace {
 
 struct InspectRun {

@@ -19,6 +19,9 @@
 #include "tools/inspect/gltf_export.h"
 #include "tools/inspect/joint_transforms.h"
 
+using namespace corvask;
+using namespace common;
+
 namespace {
 
 class InspectGltf : public CompilerTest {};

@@ -12,6 +12,8 @@
 #include "tests/example_models.h"
 #include "tools/inspect/picture.h"
 
+using namespace corvask;
+
 namespace {
 
 // Pixels of a panel that differ from its background grey.

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <limits>
 
+using namespace common;
+
 namespace {
 
 TEST(LittleEndian, ValuesHaveTheirLowByteFirst) {

@@ -17,6 +17,9 @@
 #include "tests/test_support.h"
 #include "formats/model_files.h"
 
+using namespace corvask;
+using namespace common;
+
 namespace {
 
 class MdsWriterTest : public CompilerTest {

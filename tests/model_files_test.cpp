@@ -14,6 +14,8 @@
 #include "tests/model_builder.h"
 #include "tests/test_support.h"
 
+using namespace corvask;
+
 namespace {
 
 class ModelFilesTest : public CompilerTest {

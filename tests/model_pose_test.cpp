@@ -13,6 +13,9 @@
 #include "tests/example_models.h"
 #include "tests/test_support.h"
 
+using namespace corvask;
+using namespace common;
+
 namespace {
 
 class ModelPose : public CompilerTest {};

@@ -11,6 +11,8 @@
 
 #include "tests/test_support.h"
 
+using namespace corvask;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -5,6 +5,9 @@
 #include "tests/model_builder.h"
 #include "tests/test_support.h"
 
+using namespace corvask;
+using namespace common;
+
 namespace {
 
 class PlacementTest : public CompilerTest {};

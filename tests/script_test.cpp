@@ -12,6 +12,9 @@
 
 #include "tests/test_support.h"
 
+using namespace corvask;
+using namespace common;
+
 namespace {
 
 class ScriptTest : public CompilerTest {

@@ -9,6 +9,8 @@
 #include "formats/model_files.h"
 #include "tests/test_support.h"
 
+using namespace corvask;
+
 namespace {
 
 // Bone 0 is the root; bone 1 is its own parent, bone 2 hangs below it, and

@@ -8,6 +8,8 @@
 #include "tests/model_builder.h"
 #include "tests/test_support.h"
 
+using namespace corvask;
+
 namespace {
 
 TEST(SettingsPathTest, ReplacesTheFinalSkeletonExtension) {

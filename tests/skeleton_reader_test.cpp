@@ -10,6 +10,9 @@
 #include "compiler/console.h"
 #include "tests/test_support.h"
 
+using namespace corvask;
+using namespace common;
+
 namespace {
 
 // A skeleton text file assembled from parts; tests change a part and read.

@@ -13,6 +13,9 @@
 
 #include "compiler/model/pose.h"
 
+using namespace corvask;
+using namespace common;
+
 namespace {
 
 using Bits = std::tuple<uint32_t, uint32_t, uint32_t>;

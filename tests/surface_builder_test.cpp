@@ -8,6 +8,8 @@
 #include "tests/model_builder.h"
 #include "tests/test_support.h"
 
+using namespace corvask;
+
 namespace {
 
 void SetTexCoord(Triangle& triangle, int corner, float s, float t) {

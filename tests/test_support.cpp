@@ -11,6 +11,8 @@
 #include "compiler/console.h"
 #include "compiler/driver.h"
 
+using namespace corvask;
+
 void CompilerTest::SetUp() {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "_" + info->name();

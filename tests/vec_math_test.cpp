@@ -6,6 +6,9 @@
 #include "compiler/console.h"
 #include "tests/test_support.h"
 
+using namespace corvask;
+using namespace common;
+
 namespace {
 
 class VecMath : public CompilerTest {};

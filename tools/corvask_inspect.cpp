@@ -15,6 +15,8 @@
 #include "tools/inspect/picture.h"
 #include "tools/inspect/summary.h"
 
+using namespace corvask;
+
 namespace {
 
 int Fail(const std::string& message) {

@@ -8,6 +8,10 @@
 #include "compiler/console.h"
 #include "compiler/model/pose.h"
 
+namespace corvask {
+
+using namespace common;
+
 namespace {
 
 // Moves every vertex to its place in the collapse order where it stands,
@@ -65,3 +69,5 @@ void BuildCollapseMaps(SkeletalModel& model, int frame, bool report) {
     ApplyCollapseOrder(surface, order);
   }
 }
+
+}  // namespace corvask

@@ -6,10 +6,14 @@
 #include "compiler/lod/collapse_order.h"
 #include "compiler/model/skeletal_model.h"
 
+namespace corvask {
+
 // Simplifies every surface, in list order, on the vertex positions of the
 // given frame: vertices are moved to their new places, triangle corners
 // renumbered (the triangles keep their order), collapseMap and minLodVertices
 // set. With report and verbose output on, prints one line per surface.
 void BuildCollapseMaps(SkeletalModel& model, int frame, bool report);
+
+}  // namespace corvask
 
 #endif  // COMPILER_LOD_COLLAPSE_MAP_H_

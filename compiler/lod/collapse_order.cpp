@@ -30,6 +30,10 @@
 #include "compiler/console.h"
 #include "compiler/lod/cost_heap.h"
 
+namespace corvask {
+
+using namespace common;
+
 namespace {
 
 constexpr float kIsolatedCost = -0.01f;      // a vertex without neighbours
@@ -884,3 +888,5 @@ CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
   result.minResolution = mesh.marker < 0 ? 0 : mesh.marker;
   return result;
 }
+
+}  // namespace corvask

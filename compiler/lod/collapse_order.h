@@ -10,6 +10,8 @@
 
 #include "common/vec_math.h"
 
+namespace corvask {
+
 struct CollapseResult {
   // Old vertex index -> new index. The vertex removed first gets the last
   // index, the survivor index 0.
@@ -25,7 +27,9 @@ struct CollapseResult {
 // records the order. Triangles with a repeated corner take no part (they
 // have no area and no edge of their own). A corner outside the vertex range
 // is fatal. Runs in about n log n for meshes of bounded vertex degree.
-CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
+CollapseResult ComputeCollapseOrder(const std::vector<common::Vec3>& positions,
                                     const std::vector<std::array<int32_t, 3>>& triangles);
+
+}  // namespace corvask
 
 #endif  // COMPILER_LOD_COLLAPSE_ORDER_H_

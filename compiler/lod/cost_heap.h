@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace corvask {
+
 struct CostHeap {
   // Each entry holds its whole key, (cost, number) packed into one integer
   // that orders the same way, so that a comparison is a single one and
@@ -119,5 +121,7 @@ struct CostHeap {
     place[VertexOf(key)] = i;
   }
 };
+
+}  // namespace corvask
 
 #endif  // COMPILER_LOD_COST_HEAP_H_

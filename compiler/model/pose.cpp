@@ -2,6 +2,10 @@
 
 #include "compiler/console.h"
 
+namespace corvask {
+
+using namespace common;
+
 void GetFrameBones(const SkeletalModel& model, int frame, FramePose& pose) {
   if (frame < 0 || frame >= model.numFrames) Fatal("Frame %d out of range\n", frame);
   const std::vector<BoneTransform>& transforms = model.frames[frame].boneTransforms;
@@ -94,3 +98,5 @@ void ComputeVertexNormals(SkeletalModel& model) {
     }
   }
 }
+
+}  // namespace corvask

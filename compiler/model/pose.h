@@ -8,12 +8,14 @@
 #include "common/vec_math.h"
 #include "compiler/model/skeletal_model.h"
 
+namespace corvask {
+
 // Working storage of one evaluation. Callers that walk many frames keep one
 // FramePose, so that evaluating a frame allocates nothing after the first.
 struct FramePose {
-  std::vector<Mat3> orientations;  // per bone: its axes as rows
-  std::vector<Vec3> origins;       // per bone
-  std::vector<Vec3> positions;     // per model vertex, in list order
+  std::vector<common::Mat3> orientations;  // per bone: its axes as rows
+  std::vector<common::Vec3> origins;       // per bone
+  std::vector<common::Vec3> positions;     // per model vertex, in list order
 };
 
 // Bone orientations and origins of a frame. A frame outside
@@ -26,7 +28,7 @@ void GetFrameBones(const SkeletalModel& model, int frame, const std::vector<int3
 // The position of one model vertex: the sum over its weights, in stored
 // order, of weight * (offset in the bone's axes + bone origin), kept in
 // 32-bit floats. Weights are used as stored; no weights give (0, 0, 0).
-Vec3 SkinnedPosition(const SkinVertex& vertex, const FramePose& pose);
+common::Vec3 SkinnedPosition(const SkinVertex& vertex, const FramePose& pose);
 
 // Places every model vertex into pose.positions with SkinnedPosition.
 void SkinVertices(const SkeletalModel& model, FramePose& pose);
@@ -37,11 +39,13 @@ void ComputeFramePositions(const SkeletalModel& model, int frame, FramePose& pos
 
 // The unnormalised normal Cross(e2, e1) of the corner at p0, with both edges
 // normalised first (a zero edge stays zero).
-Vec3 TriangleNormal(const Vec3& p0, const Vec3& p1, const Vec3& p2);
+common::Vec3 TriangleNormal(const common::Vec3& p0, const common::Vec3& p1, const common::Vec3& p2);
 
 // Recomputes every surface vertex's normal from the model's last frame,
 // smoothed over all surfaces by source vertex, and stores it in the axes of
 // the bone of the vertex's first weight.
 void ComputeVertexNormals(SkeletalModel& model);
+
+}  // namespace corvask
 
 #endif  // COMPILER_MODEL_POSE_H_

@@ -5,6 +5,10 @@
 
 #include "compiler/console.h"
 
+namespace corvask {
+
+using namespace common;
+
 void ClearModel(SkeletalModel& model) {
   Container<TextString> ignoreList = std::move(model.ignoreList);
   model = SkeletalModel{};
@@ -23,3 +27,5 @@ void CopyName(char (&field)[NAME_SIZE], const char* text) {
   std::memset(field, 0, NAME_SIZE);
   std::strncpy(field, text, NAME_SIZE - 1);
 }
+
+}  // namespace corvask

@@ -13,6 +13,8 @@
 #include "common/text_string.h"
 #include "common/vec_math.h"
 
+namespace corvask {
+
 constexpr int MAX_BONES = 256;             // bones in a model as read
 constexpr int MAX_VERTICES = 4096;         // vertices in a model
 constexpr int MAX_SURFACE_TRIANGLES = 8192;
@@ -27,14 +29,14 @@ enum BoneFlags : int32_t {
 
 struct BoneWeight {
   int32_t boneIndex = 0;
-  Vec3 offset;  // the vertex position in the bone's frame
+  common::Vec3 offset;  // the vertex position in the bone's frame
   float weight = 0;
 };
 
 struct SkinVertex {
   int32_t numWeights = 0;
   BoneWeight weights[MAX_WEIGHTS];
-  Vec3 normal;
+  common::Vec3 normal;
   int32_t sourceIndex = 0;  // position in the model's vertex list
   float texCoord[2] = {0, 0};
 };
@@ -57,8 +59,8 @@ struct Bone {
 };
 
 struct Frame {
-  std::vector<BoneTransform> boneTransforms;  // numBones entries
-  Vec3 boundsMin, boundsMax;
+  std::vector<common::BoneTransform> boneTransforms;  // numBones entries
+  common::Vec3 boundsMin, boundsMax;
   float radius = 0;
 };
 
@@ -79,7 +81,7 @@ struct Surface {
 };
 
 struct SkeletalModel {
-  Container<TextString> ignoreList;  // survives clearing and reloading
+  common::Container<common::TextString> ignoreList;  // survives clearing and reloading
   char name[NAME_SIZE] = {};
   float frameRate = 0;
   int32_t numVertices = 0;
@@ -116,5 +118,7 @@ bool IsIgnored(const SkeletalModel& model, const char* name);
 // Copies text into a name field, keeping at most 63 characters and zeroing
 // the rest of the field.
 void CopyName(char (&field)[NAME_SIZE], const char* text);
+
+}  // namespace corvask
 
 #endif  // COMPILER_MODEL_SKELETAL_MODEL_H_

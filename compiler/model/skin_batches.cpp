@@ -4,6 +4,10 @@
 #include <cassert>
 #include <cstring>
 
+namespace corvask {
+
+using namespace common;
+
 namespace {
 
 constexpr int kLanes = SkinBatches::kLanes;
@@ -121,3 +125,5 @@ void SkinBatchPositions(const SkinBatches& batches, const std::vector<BoneTransf
     data += stride * static_cast<size_t>(batch.numBlocks);
   }
 }
+
+}  // namespace corvask

@@ -11,6 +11,8 @@
 
 #include "compiler/model/skeletal_model.h"
 
+namespace corvask {
+
 struct SkinBatches {
   static constexpr int kLanes = 8;  // vertices per block
 
@@ -35,7 +37,9 @@ SkinBatches MakeSkinBatches(const SkeletalModel& model, const std::vector<int32_
 // The skinned positions in a frame, given its bone transforms, of every lane
 // of every block in block order: x, y and z each get numBlocks * kLanes
 // values.
-void SkinBatchPositions(const SkinBatches& batches, const std::vector<BoneTransform>& bones, float* x,
+void SkinBatchPositions(const SkinBatches& batches, const std::vector<common::BoneTransform>& bones, float* x,
                         float* y, float* z);
+
+}  // namespace corvask
 
 #endif  // COMPILER_MODEL_SKIN_BATCHES_H_

@@ -25,6 +25,9 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace corvask {
+
 #define CORVASK_MAP_FILES 1
 #else
 #define CORVASK_MAP_FILES 0
@@ -147,3 +150,5 @@ bool FileText::ReadAll(FILE* file, const std::string& path) {
   writable_ = true;
   return true;
 }
+
+}  // namespace corvask

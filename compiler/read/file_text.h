@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+namespace corvask {
+
 // Zero bytes after the text: one ends every scan, eight let word reads start
 // anywhere in the text.
 constexpr size_t kFileTextPadding = 8;
@@ -45,5 +47,7 @@ class FileText {
   size_t mappedLength_ = 0;  // nonzero when bytes_ is a mapping
   bool writable_ = false;
 };
+
+}  // namespace corvask
 
 #endif  // COMPILER_READ_FILE_TEXT_H_

@@ -13,6 +13,10 @@
 
 #include "compiler/console.h"
 
+namespace corvask {
+
+using namespace common;
+
 namespace {
 
 // Byte classes. A blank is any byte whose signed 8-bit value is at most 32:
@@ -513,3 +517,5 @@ void Script::ScriptFail(const char* format, ...) {
   va_end(args);
   Fatal("%s(%d): %s\n", FileName(), line_, message);
 }
+
+}  // namespace corvask

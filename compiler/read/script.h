@@ -12,6 +12,8 @@
 #include "compiler/read/file_text.h"
 #include "common/vec_math.h"
 
+namespace corvask {
+
 class Script {
  public:
   static constexpr int TOKEN_SIZE = 256;  // 255 characters and a terminator
@@ -75,7 +77,7 @@ class Script {
   // A token converted like the C library's real conversion (leading number,
   // the rest ignored, no number gives 0; "+", exponents, "inf", "nan").
   double ReadReal(bool crossLines);
-  Vec3 ReadVec3(bool crossLines);
+  common::Vec3 ReadVec3(bool crossLines);
 
   // Ends the process through Fatal with "<file>(<line>): <message>\n".
   [[noreturn]] void ScriptFail(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -112,7 +114,7 @@ class Script {
   // Reads a quoted string with position_ at its opening quote.
   const char* ReadQuotedHere();
 
-  TextString fileName_;
+  common::TextString fileName_;
   const char* position_ = nullptr;
   const char* end_ = nullptr;
   int32_t line_ = 0;
@@ -129,5 +131,7 @@ class Script {
 // valid number; no number gives 0.
 int32_t ParseInt(const char* text);
 double ParseReal(const char* text);
+
+}  // namespace corvask
 
 #endif  // COMPILER_READ_SCRIPT_H_

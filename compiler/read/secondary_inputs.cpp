@@ -6,6 +6,10 @@
 #include "compiler/console.h"
 #include "compiler/read/script.h"
 
+namespace corvask {
+
+using namespace common;
+
 namespace {
 
 // Two bones whose names are equal without regard to letter case would map
@@ -73,3 +77,5 @@ void MergeBones(SkeletalModel& main, const SkeletalModel& secondary) {
     for (int32_t i = 0; i < main.numBones; ++i) frame.boneTransforms[boneMap[i]] = poses[i];
   }
 }
+
+}  // namespace corvask

@@ -10,8 +10,10 @@
 #include "common/text_string.h"
 #include "compiler/model/skeletal_model.h"
 
+namespace corvask {
+
 // Every token of the ignore file at path, in file order.
-Container<TextString> ReadIgnoreFile(const std::string& path);
+common::Container<common::TextString> ReadIgnoreFile(const std::string& path);
 
 // Gives the main model the secondary model's surfaces and triangles; the
 // triangle and vertex counts of the two must agree.
@@ -20,5 +22,7 @@ void GrabSurfaces(SkeletalModel& main, const SkeletalModel& secondary);
 // Gives the main model the secondary model's bone list and order, and
 // renumbers every influence and every frame pose of the main model to it.
 void MergeBones(SkeletalModel& main, const SkeletalModel& secondary);
+
+}  // namespace corvask
 
 #endif  // COMPILER_READ_SECONDARY_INPUTS_H_

@@ -8,6 +8,8 @@
 #include "compiler/console.h"
 #include "compiler/read/script.h"
 
+namespace corvask {
+
 namespace {
 
 // Marks the listed spine bones; the bone of the first line also gives the
@@ -90,3 +92,5 @@ void ReadSettingsFile(SkeletalModel& model, const std::string& sourcePath) {
   script.ExpectKeyword("LODBIAS", true);
   model.lodBias = static_cast<float>(script.ReadReal(false));
 }
+
+}  // namespace corvask

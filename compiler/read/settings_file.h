@@ -8,6 +8,8 @@
 
 #include "compiler/model/skeletal_model.h"
 
+namespace corvask {
+
 // The settings file beside a skeleton file: its final ".skl" (in any letter
 // case) replaced by ".skd", or ".skd" appended when the path does not end in
 // ".skl".
@@ -17,5 +19,7 @@ std::string SettingsPath(const std::string& sourcePath);
 // torso flags and weights of the bones, lodFrame, lodScale and lodBias.
 // The file is required; any malformed input is fatal.
 void ReadSettingsFile(SkeletalModel& model, const std::string& sourcePath);
+
+}  // namespace corvask
 
 #endif  // COMPILER_READ_SETTINGS_FILE_H_

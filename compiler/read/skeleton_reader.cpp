@@ -10,6 +10,10 @@
 #include "compiler/console.h"
 #include "compiler/read/script.h"
 
+namespace corvask {
+
+using namespace common;
+
 namespace {
 
 const char kPelvisName[] = "Bip01 Pelvis";
@@ -226,3 +230,5 @@ void LoadSkeleton(SkeletalModel& model, const std::string& path, std::optional<f
   ReadFrames(script, model, fps);
   script.ExpectKeyword("END", true);
 }
+
+}  // namespace corvask

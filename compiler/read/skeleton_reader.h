@@ -8,9 +8,13 @@
 
 #include "compiler/model/skeletal_model.h"
 
+namespace corvask {
+
 // Replaces the model's contents (all but its ignore list) with the file at
 // path. With fps (the -fps value) the frames are subsampled towards that
 // rate. Any malformed input is fatal.
 void LoadSkeleton(SkeletalModel& model, const std::string& path, std::optional<float> fps);
+
+}  // namespace corvask
 
 #endif  // COMPILER_READ_SKELETON_READER_H_

@@ -7,6 +7,10 @@
 #include "compiler/console.h"
 #include "compiler/model/pose.h"
 
+namespace corvask {
+
+using namespace common;
+
 namespace {
 
 int Sign(float v) { return (v > 0.0f) - (v < 0.0f); }
@@ -190,3 +194,5 @@ void NormaliseBoneFrames(SkeletalModel& model) {
   BuildWorkMesh(model, std::move(marks), mesh);
   RepairWinding(model, mesh);
 }
+
+}  // namespace corvask

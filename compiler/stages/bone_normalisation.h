@@ -8,8 +8,12 @@
 
 #include "compiler/model/skeletal_model.h"
 
+namespace corvask {
+
 // A model with more than MAX_VERTICES vertices is fatal:
 // "Too many vertices %d out of %d in model %s\n".
 void NormaliseBoneFrames(SkeletalModel& model);
+
+}  // namespace corvask
 
 #endif  // COMPILER_STAGES_BONE_NORMALISATION_H_

@@ -5,6 +5,8 @@
 
 #include "compiler/console.h"
 
+namespace corvask {
+
 namespace {
 
 enum Mark : uint8_t { kUnmarked, kOnChain, kKept };
@@ -114,3 +116,5 @@ void PruneBones(SkeletalModel& model, const char* originName, bool ignoreFlags) 
   Verbose("removed %d bones, %d remain\n", oldCount - kept, kept);
   model.numBones = kept;
 }
+
+}  // namespace corvask

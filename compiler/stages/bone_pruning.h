@@ -7,8 +7,12 @@
 
 #include "compiler/model/skeletal_model.h"
 
+namespace corvask {
+
 // A kept bone that is its own parent, or whose parent chain loops, is fatal.
 // originName is the -origin value.
 void PruneBones(SkeletalModel& model, const char* originName, bool ignoreFlags);
+
+}  // namespace corvask
 
 #endif  // COMPILER_STAGES_BONE_PRUNING_H_

@@ -6,6 +6,10 @@
 #include "compiler/console.h"
 #include "compiler/model/skin_batches.h"
 
+namespace corvask {
+
+using namespace common;
+
 namespace {
 
 bool CountsForBounds(const SkeletalModel& model, const Surface& surface, const char* originName) {
@@ -100,3 +104,5 @@ void ComputeFrameBounds(SkeletalModel& model, const char* originName) {
     frame.radius = BoxRadius(frame.boundsMin, frame.boundsMax);
   }
 }
+
+}  // namespace corvask

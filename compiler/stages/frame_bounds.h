@@ -7,7 +7,11 @@
 
 #include "compiler/model/skeletal_model.h"
 
+namespace corvask {
+
 // originName is the origin marker's name (the -origin value).
 void ComputeFrameBounds(SkeletalModel& model, const char* originName);
+
+}  // namespace corvask
 
 #endif  // COMPILER_STAGES_FRAME_BOUNDS_H_

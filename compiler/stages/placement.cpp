@@ -2,6 +2,10 @@
 
 #include <utility>
 
+namespace corvask {
+
+using namespace common;
+
 namespace {
 
 Vec3 QuarterTurn(const Vec3& v) { return {-v.y, v.x, v.z}; }
@@ -37,3 +41,5 @@ void ReverseFrames(SkeletalModel& model) {
     std::swap(model.frames[i].boneTransforms, model.frames[n - 1 - i].boneTransforms);
   }
 }
+
+}  // namespace corvask

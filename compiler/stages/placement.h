@@ -6,6 +6,8 @@
 
 #include "compiler/model/skeletal_model.h"
 
+namespace corvask {
+
 // Turns every bone transform of every frame 90 degrees about z: origin and
 // each axis (a, b, c) become (-b, a, c). Vertices are not touched.
 void TurnModel(SkeletalModel& model);
@@ -17,5 +19,7 @@ void ScaleModel(SkeletalModel& model, float factor);
 // Reverses the order of the frames' bone transforms; the middle frame of an
 // odd count stays in place.
 void ReverseFrames(SkeletalModel& model);
+
+}  // namespace corvask
 
 #endif  // COMPILER_STAGES_PLACEMENT_H_

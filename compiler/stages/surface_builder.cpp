@@ -4,6 +4,8 @@
 
 #include "compiler/console.h"
 
+namespace corvask {
+
 namespace {
 
 bool IsLeftOut(const SkeletalModel& model, const Triangle& triangle) {
@@ -94,3 +96,5 @@ void ListSurfaces(const SkeletalModel& model) {
     if (surface.numTriangles > 0) Verbose("%s(%d):\n", surface.name, surface.materialNumber);
   }
 }
+
+}  // namespace corvask

@@ -8,11 +8,15 @@
 
 #include "compiler/model/skeletal_model.h"
 
+namespace corvask {
+
 // Overflowing a surface is fatal: "Exceeded %d triangles on surface '%s'\n"
 // or "Exceeded %d vertices on surface '%s'\n".
 void BuildSurfaces(SkeletalModel& model);
 
 // Verbose listing of the surfaces that hold triangles: "name(material):".
 void ListSurfaces(const SkeletalModel& model);
+
+}  // namespace corvask
 
 #endif  // COMPILER_STAGES_SURFACE_BUILDER_H_

@@ -5,6 +5,10 @@
 #include "compiler/console.h"
 #include "compiler/model/pose.h"
 
+namespace corvask {
+
+using namespace common;
+
 namespace {
 
 bool IsTagName(const char* name) { return StartsWithNoCase(name, "tag_"); }
@@ -185,3 +189,5 @@ void BuildTags(SkeletalModel& model, const char* originName) {
     }
   }
 }
+
+}  // namespace corvask

@@ -8,6 +8,8 @@
 
 #include "compiler/model/skeletal_model.h"
 
+namespace corvask {
+
 // originName is the origin marker's name (the -origin value). A marker
 // triangle without a frame in some frame is fatal: "Cannot create Tag
 // \"%s\"\n". The bone and tag lists grow with the model.
@@ -16,5 +18,7 @@ void BuildTags(SkeletalModel& model, const char* originName);
 // Appends a bone with the given parent and name, flags 0, placed at the
 // origin with identity axes in every frame; returns its index.
 int AddBone(SkeletalModel& model, int parent, const char* name);
+
+}  // namespace corvask
 
 #endif  // COMPILER_STAGES_TAGS_H_

@@ -4,6 +4,10 @@
 
 #include "compiler/console.h"
 
+namespace corvask {
+
+using namespace common;
+
 namespace {
 
 struct WeightCounts {
@@ -99,3 +103,5 @@ void ReduceWeights(SkeletalModel& model, int32_t maxBones, float threshold) {
   Verbose("removed %d weights, %d remain.  merged %d weights.\n", counts.seen - counts.kept,
           counts.kept, counts.merged);
 }
+
+}  // namespace corvask

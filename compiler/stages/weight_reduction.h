@@ -10,8 +10,12 @@
 
 #include "compiler/model/skeletal_model.h"
 
+namespace corvask {
+
 // A vertex without weights, or whose weights sum to exactly zero, is fatal:
 // "Vertex %i has no weights\n".
 void ReduceWeights(SkeletalModel& model, int32_t maxBones, float threshold);
+
+}  // namespace corvask
 
 #endif  // COMPILER_STAGES_WEIGHT_REDUCTION_H_

@@ -12,6 +12,8 @@
 #include "compiler/write/output_file.h"
 #include "compiler/write/shared_records.h"
 
+namespace corvask {
+
 namespace {
 
 constexpr int kMaxModelSurfaces = 64;
@@ -104,3 +106,5 @@ void WriteBaseFrame(SkeletalModel& model, const std::string& path, const char* o
   ReportWrittenFile(model.numSurfaces, model, out.Position());
   out.Finish();
 }
+
+}  // namespace corvask

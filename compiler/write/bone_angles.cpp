@@ -3,6 +3,10 @@
 
 #include <cmath>
 
+namespace corvask {
+
+using namespace common;
+
 namespace {
 
 // The low 16 bits of a step count truncated toward zero. Values that do not
@@ -88,3 +92,5 @@ Vec3 MatrixToAngles(const Mat3& m) {
   angles[ROLL] = roll;
   return angles;
 }
+
+}  // namespace corvask

@@ -9,6 +9,8 @@
 
 #include "common/vec_math.h"
 
+namespace corvask {
+
 constexpr double kStepsPerDegree = 182.04444444444445;     // 65536 / 360
 constexpr double kDegreesPerStep = 0.0054931640625;        // 360 / 65536
 constexpr double kDegreesPerRadian = 57.29577791868204;    // 180 / float(pi)
@@ -27,11 +29,13 @@ uint16_t AngleToShort(float degrees);
 
 // (pitch, yaw, 0) of a direction, which need not have unit length. Pitch
 // lies in (-360, 0], yaw in [0, 360).
-Vec3 VectorToAngles(const Vec3& v);
+common::Vec3 VectorToAngles(const common::Vec3& v);
 // Right-handed rotation of point about the unit vector axis by degrees.
-Vec3 RotateAroundAxis(const Vec3& point, const Vec3& axis, float degrees);
+common::Vec3 RotateAroundAxis(const common::Vec3& point, const common::Vec3& axis, float degrees);
 // (pitch, yaw, roll) of a matrix whose rows are forward, left and up; the
 // up row is not read.
-Vec3 MatrixToAngles(const Mat3& m);
+common::Vec3 MatrixToAngles(const common::Mat3& m);
+
+}  // namespace corvask
 
 #endif  // COMPILER_WRITE_BONE_ANGLES_H_

@@ -6,6 +6,8 @@
 #include "compiler/console.h"
 #include "compiler/model/skeletal_model.h"
 
+namespace corvask {
+
 namespace {
 
 // MDS
@@ -110,3 +112,5 @@ void CheckLayoutFits(const FileLayout& layout, const std::string& path, const ch
           static_cast<long long>(layout.end));
   }
 }
+
+}  // namespace corvask

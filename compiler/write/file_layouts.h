@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace corvask {
+
 struct Surface;
 
 // What sizes one written surface.
@@ -57,5 +59,7 @@ FileLayout LayOutBaseFrame(int64_t numBones, const std::vector<SurfaceCounts>& s
 // offset is smaller): "%s is too large for the %s format (%lld bytes)" with
 // path, format and layout.end.
 void CheckLayoutFits(const FileLayout& layout, const std::string& path, const char* format);
+
+}  // namespace corvask
 
 #endif  // COMPILER_WRITE_FILE_LAYOUTS_H_

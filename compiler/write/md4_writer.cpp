@@ -12,6 +12,10 @@
 #include "compiler/write/output_file.h"
 #include "compiler/write/shared_records.h"
 
+namespace corvask {
+
+using namespace common;
+
 namespace {
 
 constexpr int kMaxWrittenSurfaces = 32;
@@ -128,3 +132,5 @@ void WriteMd4(SkeletalModel& model, const std::string& path, bool loop) {
   ReportWrittenFile(model.numSurfaces, model, out.Position());
   out.Finish();
 }
+
+}  // namespace corvask

@@ -15,6 +15,10 @@
 #include "compiler/write/output_file.h"
 #include "compiler/write/shared_records.h"
 
+namespace corvask {
+
+using namespace common;
+
 namespace {
 
 constexpr int kMaxWrittenSurfaces = 32;
@@ -279,3 +283,5 @@ void WriteMds(SkeletalModel& model, const std::string& path, bool loop) {
   ReportWrittenFile(numWritten, model, out.Position());
   out.Finish();
 }
+
+}  // namespace corvask

@@ -16,6 +16,8 @@
 #include "common/little_endian.h"
 #include "common/vec_math.h"
 
+namespace corvask {
+
 class OutputFile {
  public:
   // Creates the directories of path (CreatePath) and creates the temporary
@@ -44,20 +46,20 @@ class OutputFile {
   void WriteZeros(size_t count);
   void WriteInt(int32_t value) {
     uint8_t bytes[4];
-    StoreLittle32(bytes, static_cast<uint32_t>(value));
+    common::StoreLittle32(bytes, static_cast<uint32_t>(value));
     WriteBytes(bytes, 4);
   }
   void WriteShort(uint16_t value) {
     uint8_t bytes[2];
-    StoreLittle16(bytes, value);
+    common::StoreLittle16(bytes, value);
     WriteBytes(bytes, 2);
   }
   void WriteFloat(float value) {
     uint8_t bytes[4];
-    StoreLittleFloat(bytes, value);
+    common::StoreLittleFloat(bytes, value);
     WriteBytes(bytes, 4);
   }
-  void WriteVec3(const Vec3& v) {
+  void WriteVec3(const common::Vec3& v) {
     WriteFloat(v.x);
     WriteFloat(v.y);
     WriteFloat(v.z);
@@ -87,5 +89,7 @@ class OutputFile {
   int32_t position_ = 0;
   bool finished_ = false;
 };
+
+}  // namespace corvask
 
 #endif  // COMPILER_WRITE_OUTPUT_FILE_H_

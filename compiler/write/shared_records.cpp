@@ -2,6 +2,10 @@
 
 #include "compiler/console.h"
 
+namespace corvask {
+
+using namespace common;
+
 void WriteSkinVertex(OutputFile& out, const SkinVertex& vertex, size_t reservedBytes) {
   out.WriteVec3(vertex.normal);
   out.WriteFloat(vertex.texCoord[0]);
@@ -42,3 +46,5 @@ void ReportWrittenFile(int numSurfaces, const SkeletalModel& model, int32_t file
   Verbose("file size: %d\n", fileSize);
   Verbose("---------------------\n");
 }
+
+}  // namespace corvask

@@ -11,6 +11,8 @@
 #include "compiler/model/skeletal_model.h"
 #include "compiler/write/output_file.h"
 
+namespace corvask {
+
 // Normal, texture coordinates, weight count, reservedBytes zeros, then each
 // weight as bone index, weight and offset.
 void WriteSkinVertex(OutputFile& out, const SkinVertex& vertex, size_t reservedBytes);
@@ -28,5 +30,7 @@ void WriteFrameBounds(OutputFile& out, const Frame& frame);
 // The verbose block after a written file: the surface count the caller
 // chooses to report, bones, vertices and the file size.
 void ReportWrittenFile(int numSurfaces, const SkeletalModel& model, int32_t fileSize);
+
+}  // namespace corvask
 
 #endif  // COMPILER_WRITE_SHARED_RECORDS_H_

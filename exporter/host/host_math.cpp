@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace host {
+
 Point3 operator+(const Point3& a, const Point3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Point3 operator-(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Point3 operator*(const Point3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
@@ -112,3 +114,5 @@ Matrix3 ComposeTransform(const Point3& position, const Quat& rotation, const Poi
   m.SetRow(3, position);
   return m;
 }
+
+}  // namespace host

@@ -4,6 +4,8 @@
 #ifndef EXPORTER_HOST_HOST_MATH_H_
 #define EXPORTER_HOST_HOST_MATH_H_
 
+namespace host {
+
 struct Point3 {
   float x = 0, y = 0, z = 0;
   Point3() = default;
@@ -43,5 +45,7 @@ Quat QuatFromAxisAngle(const Point3& axis, float degrees);
 Quat Slerp(const Quat& a, const Quat& b, float t);
 // The matrix that scales, then rotates, then translates.
 Matrix3 ComposeTransform(const Point3& position, const Quat& rotation, const Point3& scale);
+
+}  // namespace host
 
 #endif  // EXPORTER_HOST_HOST_MATH_H_

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace host {
+
 void Mesh::buildNormals() {
   faceNormals_.assign(faces.size(), Point3());
   for (size_t f = 0; f < faces.size(); ++f) {
@@ -53,3 +55,5 @@ void Mesh::buildNormals() {
     }
   }
 }
+
+}  // namespace host

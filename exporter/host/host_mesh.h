@@ -10,6 +10,8 @@
 
 #include "exporter/host/host_math.h"
 
+namespace host {
+
 struct Face {
   uint32_t v[3] = {0, 0, 0};
   uint32_t smGroup = 0;  // smoothing bits; 0 means a flat face
@@ -60,5 +62,7 @@ class Mesh {
   std::vector<Point3> faceNormals_;
   std::vector<RVertex> rVerts_;
 };
+
+}  // namespace host
 
 #endif  // EXPORTER_HOST_HOST_MESH_H_

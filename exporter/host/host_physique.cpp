@@ -1,6 +1,8 @@
 // The skin modifier's export interface over the scene's skin data.
 #include "exporter/host/host_physique.h"
 
+namespace host {
+
 const Class_ID PHYSIQUE_CLASS_ID(0x00000100, 0x00000000);
 
 PhysiqueVertex* PhysiqueContext::GetVertexInterface(int i) {
@@ -24,3 +26,5 @@ void* Modifier::GetInterface(uint32_t id) {
 void Modifier::ReleaseInterface(uint32_t id, void* iface) {
   if (id == I_PHYEXPORT) delete static_cast<PhysiqueExport*>(iface);
 }
+
+}  // namespace host

@@ -11,6 +11,8 @@
 #include "exporter/host/host_math.h"
 #include "exporter/host/host_types.h"
 
+namespace host {
+
 class SceneNode;
 
 // The skin modifier's class and its export interface.
@@ -103,5 +105,7 @@ class Modifier {
   bool hasContext = true;          // false: its export interface gives no context
   std::vector<SkinVertexData> skin;
 };
+
+}  // namespace host
 
 #endif  // EXPORTER_HOST_HOST_PHYSIQUE_H_

@@ -6,6 +6,8 @@
 
 #include "exporter/host/host_user.h"
 
+namespace host {
+
 ClassDesc::~ClassDesc() { zfree(interfaceTable_); }
 
 void InitCustomControls(ModuleHandle) {}
@@ -15,3 +17,5 @@ void assert1(int line, const char* file) {
 }
 
 void zfree(void* p) { std::free(p); }
+
+}  // namespace host

@@ -9,6 +9,8 @@
 #include "exporter/host/host_scene.h"
 #include "exporter/host/host_types.h"
 
+namespace host {
+
 using ModuleHandle = const void*;
 struct Window;
 using WindowHandle = Window*;
@@ -58,5 +60,7 @@ using LibVersionFn = unsigned long (*)();
 void InitCustomControls(ModuleHandle module);
 void assert1(int line, const char* file);
 void zfree(void* p);
+
+}  // namespace host
 
 #endif  // EXPORTER_HOST_HOST_PLUGIN_H_

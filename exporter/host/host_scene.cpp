@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace host {
+
 const Class_ID triObjectClassID(0x00000009, 0);
 
 namespace {
@@ -125,3 +127,5 @@ SceneNode* Scene::FindNode(const std::string& name) {
 }
 
 void HostInterface::SetTime(TimeValue t, bool) { time_ = t; }
+
+}  // namespace host

@@ -14,6 +14,8 @@
 #include "exporter/host/host_physique.h"
 #include "exporter/host/host_types.h"
 
+namespace host {
+
 // A converted triangle object; owned by the object it was converted from.
 class TriObject {
  public:
@@ -173,5 +175,7 @@ class HostInterface {
   TimeValue time_ = 0;
   Interval range_;
 };
+
+}  // namespace host
 
 #endif  // EXPORTER_HOST_HOST_SCENE_H_

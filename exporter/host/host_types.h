@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace host {
+
 class Class_ID {
  public:
   Class_ID() = default;
@@ -40,5 +42,7 @@ struct Interval {
 int GetTicksPerFrame();
 int GetFrameRate();
 void SetTimeBase(int ticksPerFrame, int frameRate);
+
+}  // namespace host
 
 #endif  // EXPORTER_HOST_HOST_TYPES_H_

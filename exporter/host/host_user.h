@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace host {
+
 // One answer to the next modal dialog: the caption it is expected to have
 // (empty: any), texts typed into fields by id, then the button pressed, by
 // its text or id, or "close" (close box) or "escape". An empty press means
@@ -62,5 +64,7 @@ void SetStartProcesses(bool run);
 // last one started: its exit code, 128 plus the signal number when a signal
 // ended it, -1 when none ran.
 int WaitForStartedProcesses();
+
+}  // namespace host
 
 #endif  // EXPORTER_HOST_HOST_USER_H_

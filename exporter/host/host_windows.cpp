@@ -25,7 +25,7 @@
 #include "exporter/host/host_user.h"
 #include "exporter/host/progress_bar.h"
 
-extern char** environ;
+namespace host {
 
 struct Window {
   const DialogDescription* description = nullptr;
@@ -560,3 +560,5 @@ int WaitForStartedProcesses() {
   S().started.clear();
   return last;
 }
+
+}  // namespace host

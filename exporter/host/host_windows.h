@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace host {
+
 struct Window;
 using WindowHandle = Window*;
 using ModuleHandle = const void*;
@@ -89,5 +91,7 @@ struct ProcessHandles {
 bool StartProcess(const char* commandLine, bool inheritHandles, uint32_t creationFlags,
                   const char* currentDirectory, ProcessHandles* handles);
 void CloseHandle(intptr_t handle);
+
+}  // namespace host
 
 #endif  // EXPORTER_HOST_HOST_WINDOWS_H_

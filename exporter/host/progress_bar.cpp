@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace host {
+
 std::string ProgressBarLine(const std::string& text, int percent, int width) {
   constexpr int kCells = 20;
   percent = std::clamp(percent, 0, 100);
@@ -15,3 +17,5 @@ std::string ProgressBarLine(const std::string& text, int percent, int width) {
   if (width > 0 && line.size() > static_cast<size_t>(width)) line.resize(static_cast<size_t>(width));
   return line;
 }
+
+}  // namespace host

@@ -11,6 +11,8 @@
 #include "exporter/host/host_user.h"
 #include "exporter/host_program/json_numbers.h"
 
+namespace host {
+
 using nlohmann::json;
 
 namespace {
@@ -80,3 +82,5 @@ void LoadActionScript(const std::string& path) {
     throw ScriptError(path + ": " + e.what());
   }
 }
+
+}  // namespace host

@@ -5,8 +5,12 @@
 
 #include <string>
 
+namespace host {
+
 // Adds every step to the scripted user; throws ScriptError on a bad script.
 void ParseActionScript(const std::string& jsonText);
 void LoadActionScript(const std::string& path);
+
+}  // namespace host
 
 #endif  // EXPORTER_HOST_PROGRAM_ACTION_SCRIPT_H_

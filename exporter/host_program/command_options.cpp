@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
+namespace host {
+
 namespace {
 
 [[noreturn]] void Fail(const std::string& what) { throw CommandLineError(what); }
@@ -129,3 +131,5 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args) {
   }
   return options;
 }
+
+}  // namespace host

@@ -11,6 +11,8 @@
 
 #include "exporter/model_import/up_axis.h"
 
+namespace host {
+
 // A command line the host cannot run; the text says why.
 struct CommandLineError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -46,5 +48,7 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args);
 
 // A scene file by its extension (.json, any case); anything else is a model.
 bool IsSceneFile(const std::string& path);
+
+}  // namespace host
 
 #endif  // EXPORTER_HOST_PROGRAM_COMMAND_OPTIONS_H_

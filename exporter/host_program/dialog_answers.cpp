@@ -3,6 +3,8 @@
 
 #include "exporter/host/host_user.h"
 
+namespace host {
+
 namespace {
 
 void Type(DialogAction* action, int id, const std::optional<std::string>& text) {
@@ -29,3 +31,5 @@ void AnswerDialogs(const DialogOptions& options) {
   Type(&lod, 1014, options.lodBias);
   AddDialogAction(lod);
 }
+
+}  // namespace host

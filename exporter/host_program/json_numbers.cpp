@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace host {
+
 namespace {
 
 [[noreturn]] void OutOfRange(const nlohmann::json& value, const std::string& where, const std::string& range) {
@@ -52,3 +54,5 @@ float ReadFloatNumber(const nlohmann::json& value, const std::string& where) {
   if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) OutOfRange(value, where, "");
   return static_cast<float>(d);
 }
+
+}  // namespace host

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace host {
+
 // A value that does not fit its member; the text names the member (where)
 // and the value.
 struct JsonValueError : std::runtime_error {
@@ -18,5 +20,7 @@ struct JsonValueError : std::runtime_error {
 long long ReadWholeNumber(const nlohmann::json& value, const std::string& where, long long low, long long high);
 // A finite number within the float range; throws JsonValueError.
 float ReadFloatNumber(const nlohmann::json& value, const std::string& where);
+
+}  // namespace host
 
 #endif  // EXPORTER_HOST_PROGRAM_JSON_NUMBERS_H_

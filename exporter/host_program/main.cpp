@@ -27,6 +27,8 @@
 #include "exporter/host_program/scene_file.h"
 #include "exporter/model_import/model_scene.h"
 
+using namespace host;
+
 namespace {
 
 const char kUsage[] =

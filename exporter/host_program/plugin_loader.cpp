@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+namespace host {
+
 namespace {
 
 bool ExporterHandles(ClassDesc* desc, const std::string& extension) {
@@ -69,3 +71,5 @@ std::string PluginsFolderOfProgram() {
   std::string path(link, static_cast<size_t>(n));
   return path.substr(0, path.rfind('/') + 1) + "plugins/";
 }
+
+}  // namespace host

@@ -6,6 +6,8 @@
 
 #include "exporter/host/host_plugin.h"
 
+namespace host {
+
 struct ExporterPlugin {
   void* library = nullptr;
   std::string file;
@@ -22,5 +24,7 @@ bool FindExporterPlugin(const std::string& folder, const std::string& extension,
 
 // The folder "plugins/" beside the running program.
 std::string PluginsFolderOfProgram();
+
+}  // namespace host
 
 #endif  // EXPORTER_HOST_PROGRAM_PLUGIN_LOADER_H_

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace host {
+
 namespace {
 
 constexpr int kGameBones = 128;       // the game's bone tables
@@ -250,3 +252,5 @@ int WritePreflightReport(Scene& scene, const PreflightInput& input, std::ostream
   }
   return static_cast<int>(findings.size());
 }
+
+}  // namespace host

@@ -8,6 +8,8 @@
 
 #include "exporter/host/host_scene.h"
 
+namespace host {
+
 // What the report needs besides the scene.
 struct PreflightInput {
   // The frames to be exported, as ticks: from startTick to endTick, one
@@ -27,5 +29,7 @@ PreflightInput PreflightInputFor(const HostInterface& host);
 // Writes the report, one finding per item with its fix on the next line,
 // or one line saying that nothing is lost. Answers the number of findings.
 int WritePreflightReport(Scene& scene, const PreflightInput& input, std::ostream& out);
+
+}  // namespace host
 
 #endif  // EXPORTER_HOST_PROGRAM_PREFLIGHT_H_

@@ -10,6 +10,8 @@
 
 #include "exporter/host_program/json_numbers.h"
 
+namespace host {
+
 using nlohmann::json;
 
 namespace {
@@ -230,3 +232,5 @@ std::unique_ptr<LoadedScene> LoadSceneFile(const std::string& path) {
     throw SceneFileError(path + ": " + e.what());
   }
 }
+
+}  // namespace host

@@ -9,6 +9,8 @@
 
 #include "exporter/host/host_scene.h"
 
+namespace host {
+
 struct SceneFileError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -23,5 +25,7 @@ struct LoadedScene {
 // Builds the scene and sets the host's time base; throws SceneFileError.
 std::unique_ptr<LoadedScene> ParseScene(const std::string& jsonText);
 std::unique_ptr<LoadedScene> LoadSceneFile(const std::string& path);
+
+}  // namespace host
 
 #endif  // EXPORTER_HOST_PROGRAM_SCENE_FILE_H_

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace host {
+
 namespace {
 
 // Index of the key that starts the span holding time: the last key at or
@@ -102,3 +104,5 @@ std::vector<TransformKey> StillKeys(const TransformParts& parts) {
   }
   return {ToKey(parts, 0)};
 }
+
+}  // namespace host

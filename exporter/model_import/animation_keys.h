@@ -13,6 +13,8 @@
 #include "exporter/host/host_scene.h"
 #include "exporter/model_import/time_base.h"
 
+namespace host {
+
 // A transform's parts, as Assimp composes them: scale, then rotation, then
 // translation.
 struct TransformParts {
@@ -40,5 +42,7 @@ std::vector<TransformKey> ChannelKeys(const aiNodeAnim& channel, const Transform
 
 // The key of a node that does not move: none for the identity.
 std::vector<TransformKey> StillKeys(const TransformParts& parts);
+
+}  // namespace host
 
 #endif  // EXPORTER_MODEL_IMPORT_ANIMATION_KEYS_H_

@@ -7,6 +7,8 @@
 #include "exporter/model_import/mesh_welding.h"
 #include "exporter/model_import/skin_binding.h"
 
+namespace host {
+
 namespace {
 
 constexpr unsigned kMaxMaterialId = 0xFFFF;
@@ -92,3 +94,5 @@ MeshObjectCounts AddMeshObjects(const aiScene& model, const NodeMap& nodes, cons
   }
   return counts;
 }
+
+}  // namespace host

@@ -8,6 +8,8 @@
 
 #include "exporter/model_import/node_tree.h"
 
+namespace host {
+
 struct MeshObjectCounts {
   int objects = 0;
   int vertices = 0;             // after welding
@@ -18,5 +20,7 @@ struct MeshObjectCounts {
 // children, named by names. A mesh without triangles is left out. Throws std::runtime_error for a mesh index beyond
 // the material IDs (65535) or a bone that names no node.
 MeshObjectCounts AddMeshObjects(const aiScene& model, const NodeMap& nodes, const SceneNames& names, Scene* scene);
+
+}  // namespace host
 
 #endif  // EXPORTER_MODEL_IMPORT_MESH_OBJECTS_H_

@@ -6,6 +6,8 @@
 #include <map>
 #include <tuple>
 
+namespace host {
+
 namespace {
 
 uint32_t Bits(float f) {
@@ -63,3 +65,5 @@ WeldedMesh WeldMesh(const aiMesh& mesh) {
   }
   return welded;
 }
+
+}  // namespace host

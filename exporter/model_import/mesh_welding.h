@@ -8,6 +8,8 @@
 #include <array>
 #include <vector>
 
+namespace host {
+
 // One influence on a vertex: a bone of the mesh (its index in mBones) and
 // its weight.
 struct VertexInfluence {
@@ -30,5 +32,7 @@ struct WeldedMesh {
 // influences (bone and weight, exactly); faces that are not triangles
 // (points and lines) are left out.
 WeldedMesh WeldMesh(const aiMesh& mesh);
+
+}  // namespace host
 
 #endif  // EXPORTER_MODEL_IMPORT_MESH_WELDING_H_

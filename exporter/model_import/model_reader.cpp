@@ -5,6 +5,8 @@
 #include <assimp/config.h>
 #include <assimp/postprocess.h>
 
+namespace host {
+
 const aiScene* ReadModelFile(Assimp::Importer* importer, const std::string& path, std::string* error) {
   // Pivot helper nodes would become bones of their own.
   importer->SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
@@ -16,3 +18,5 @@ const aiScene* ReadModelFile(Assimp::Importer* importer, const std::string& path
   }
   return scene;
 }
+
+}  // namespace host

@@ -8,8 +8,12 @@
 #include <assimp/scene.h>
 #include <string>
 
+namespace host {
+
 // The scene read from path (owned by importer), or none with Assimp's reason
 // in *error.
 const aiScene* ReadModelFile(Assimp::Importer* importer, const std::string& path, std::string* error);
+
+}  // namespace host
 
 #endif  // EXPORTER_MODEL_IMPORT_MODEL_READER_H_

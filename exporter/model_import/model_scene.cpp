@@ -9,6 +9,8 @@
 #include "exporter/model_import/scene_names.h"
 #include "exporter/model_import/time_base.h"
 
+namespace host {
+
 namespace {
 
 [[noreturn]] void Fail(const std::string& path, const std::string& what) {
@@ -44,7 +46,7 @@ int ChooseAnimation(const aiScene& model, const std::string& wanted, const std::
 
 bool HasTriangles(const aiScene& model) {
   for (unsigned m = 0; m < model.mNumMeshes; ++m) {
-    if (HasTriangles(*model.mMeshes[m])) return true;
+    if (host::HasTriangles(*model.mMeshes[m])) return true;
   }
   return false;
 }
@@ -106,3 +108,5 @@ std::unique_ptr<LoadedScene> LoadModelScene(const std::string& path, const Model
   }
   return loaded;
 }
+
+}  // namespace host

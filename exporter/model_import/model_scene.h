@@ -13,6 +13,8 @@
 #include "exporter/host_program/scene_file.h"
 #include "exporter/model_import/up_axis.h"
 
+namespace host {
+
 struct ModelImportError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -41,5 +43,7 @@ struct ModelImportReport {
 // an animation that does not exist, a rename of a node that does not exist.
 std::unique_ptr<LoadedScene> LoadModelScene(const std::string& path, const ModelImportOptions& options,
                                             ModelImportReport* report);
+
+}  // namespace host
 
 #endif  // EXPORTER_MODEL_IMPORT_MODEL_SCENE_H_

@@ -5,6 +5,8 @@
 
 #include "exporter/model_import/animation_keys.h"
 
+namespace host {
+
 namespace {
 
 // The channel of the animation that moves node (the first naming it, when
@@ -58,3 +60,5 @@ NodeMap BuildNodeTree(const aiScene& model, const aiAnimation* animation, const 
   builder.Add(model.mRootNode, nullptr, &turn);
   return builder.made;
 }
+
+}  // namespace host

@@ -13,6 +13,8 @@
 #include "exporter/model_import/scene_names.h"
 #include "exporter/model_import/time_base.h"
 
+namespace host {
+
 // Host node of every model node.
 using NodeMap = std::map<const aiNode*, SceneNode*>;
 
@@ -24,5 +26,7 @@ NodeMap BuildNodeTree(const aiScene& model, const aiAnimation* animation, const 
 
 // The node a bone or channel name refers to: the first in the model's order.
 const aiNode* FindModelNode(const aiScene& model, const aiString& name);
+
+}  // namespace host
 
 #endif  // EXPORTER_MODEL_IMPORT_NODE_TREE_H_

@@ -5,6 +5,8 @@
 
 #include "exporter/model_import/unique_names.h"
 
+namespace host {
+
 namespace {
 
 void Preorder(const aiNode* node, std::vector<const aiNode*>* out) {
@@ -63,3 +65,5 @@ SceneNames NameScene(const aiScene& model, const std::map<std::string, std::stri
   claimMeshes(false);
   return names;
 }
+
+}  // namespace host

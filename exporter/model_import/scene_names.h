@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+namespace host {
+
 struct SceneNames {
   std::map<const aiNode*, std::string> nodes;
   // Per node and position in its mesh list; only meshes with triangles.
@@ -27,5 +29,7 @@ bool HasTriangles(const aiMesh& mesh);
 // Names every node (renamed ones by renames first) and every mesh that a
 // node carries.
 SceneNames NameScene(const aiScene& model, const std::map<std::string, std::string>& renames);
+
+}  // namespace host
 
 #endif  // EXPORTER_MODEL_IMPORT_SCENE_NAMES_H_

@@ -3,6 +3,8 @@
 
 #include <cassert>
 
+namespace host {
+
 namespace {
 Point3 ToPoint(const aiVector3D& v) { return {v.x, v.y, v.z}; }
 }  // namespace
@@ -31,3 +33,5 @@ Modifier BindSkin(const aiMesh& mesh, const WeldedMesh& welded, const std::vecto
   }
   return skin;
 }
+
+}  // namespace host

@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+namespace host {
+
 namespace {
 
 constexpr int kMinFrameRate = 10;
@@ -73,3 +75,5 @@ double AnimationTime(const ModelTimeBase& base, TimeValue tick) {
   return static_cast<double>(tick) / (static_cast<double>(base.frameRate) * base.ticksPerFrame) *
          base.animationTicksPerSecond;
 }
+
+}  // namespace host

@@ -7,6 +7,8 @@
 
 #include "exporter/host/host_types.h"
 
+namespace host {
+
 struct ModelTimeBase {
   int ticksPerFrame = 4800;
   int frameRate = 30;
@@ -28,5 +30,7 @@ TimeValue HostTick(const ModelTimeBase& base, double animationTime);
 
 // The animation time of a host tick.
 double AnimationTime(const ModelTimeBase& base, TimeValue tick);
+
+}  // namespace host
 
 #endif  // EXPORTER_MODEL_IMPORT_TIME_BASE_H_

@@ -1,6 +1,8 @@
 // Case-insensitive claims on names.
 #include "exporter/model_import/unique_names.h"
 
+namespace host {
+
 namespace {
 // ASCII letters folded, as the exporter compares names.
 std::string Lower(std::string text) {
@@ -17,3 +19,5 @@ std::string UniqueNames::Claim(const std::string& wanted, const std::string& fal
   for (int n = 2; !taken_.insert(Lower(name)).second; ++n) name = base + "_" + std::to_string(n);
   return name;
 }
+
+}  // namespace host

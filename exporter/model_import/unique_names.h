@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+namespace host {
+
 class UniqueNames {
  public:
   // The wanted name when no earlier name equals it without regard to case,
@@ -15,5 +17,7 @@ class UniqueNames {
  private:
   std::set<std::string> taken_;  // lower case
 };
+
+}  // namespace host
 
 #endif  // EXPORTER_MODEL_IMPORT_UNIQUE_NAMES_H_

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cmath>
 
+namespace host {
+
 namespace {
 
 std::string LowerExtension(const std::string& path) {
@@ -39,3 +41,5 @@ aiQuaternion UpAxisTurn(UpAxis up) {
   const float half = static_cast<float>(std::sqrt(0.5));
   return aiQuaternion(half, half, 0.0f, 0.0f);  // w, x, y, z
 }
+
+}  // namespace host

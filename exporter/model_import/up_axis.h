@@ -6,6 +6,8 @@
 #include <assimp/scene.h>
 #include <string>
 
+namespace host {
+
 enum class UpAxis { kAuto, kY, kZ };
 
 // The up axis of the model read from path: glTF, Collada (which Assimp
@@ -16,5 +18,7 @@ UpAxis DetectUpAxis(const aiScene& scene, const std::string& path);
 // The rotation that stands a model with the given up axis on z: a quarter
 // turn about x for y up ((x, y, z) becomes (x, -z, y)), none for z up.
 aiQuaternion UpAxisTurn(UpAxis up);
+
+}  // namespace host
 
 #endif  // EXPORTER_MODEL_IMPORT_UP_AXIS_H_

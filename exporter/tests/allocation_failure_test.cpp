@@ -10,6 +10,8 @@
 #include "exporter/host_program/scene_file.h"
 #include "exporter/tests/plugin_harness.h"
 
+using namespace host;
+
 namespace {
 
 bool counting = false;

@@ -2,6 +2,8 @@
 // through the loaded plug-in.
 #include "exporter/tests/plugin_harness.h"
 
+using namespace host;
+
 namespace {
 
 using Dialogs = PluginTest;

@@ -8,6 +8,8 @@
 
 #include "exporter/tests/plugin_harness.h"
 
+using namespace host;
+
 namespace {
 
 using ExportRun = PluginTest;

@@ -6,6 +6,8 @@
 
 #include "exporter/host/host_scene.h"
 
+using namespace host;
+
 namespace {
 
 TransformKey KeyAt(TimeValue tick, float x) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -12,8 +13,6 @@
 #include <sstream>
 
 #include "exporter/tests/plugin_harness.h"
-
-extern char** environ;
 
 namespace {
 

@@ -5,6 +5,8 @@
 
 #include "exporter/tests/plugin_harness.h"
 
+using namespace host;
+
 namespace {
 
 using MeshConversion = PluginTest;

@@ -24,6 +24,10 @@
 #include "formats/animated_model.h"
 #include "formats/model_pose.h"
 
+using namespace common;
+using namespace corvask;
+using namespace host;
+
 namespace {
 
 const std::string kModels = "/usr/share/assimp/models/";

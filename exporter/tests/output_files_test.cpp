@@ -10,6 +10,8 @@
 
 #include "exporter/tests/plugin_harness.h"
 
+using namespace host;
+
 namespace {
 
 using OutputFiles = PluginTest;

@@ -13,6 +13,8 @@
 #include "exporter/host_program/plugin_loader.h"
 #include "exporter/host_program/scene_file.h"
 
+using namespace host;
+
 ClassDesc* PluginClassDesc() {
   static ExporterPlugin plugin;
   if (plugin.classDesc == nullptr) {

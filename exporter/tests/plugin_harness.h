@@ -12,7 +12,7 @@
 #include "exporter/host/host_user.h"
 
 // The loaded plug-in's class descriptor (loaded once per test program).
-ClassDesc* PluginClassDesc();
+host::ClassDesc* PluginClassDesc();
 
 class PluginTest : public ::testing::Test {
  protected:
@@ -23,7 +23,7 @@ class PluginTest : public ::testing::Test {
   std::string Target() const { return dir_ + "/model.skl"; }
 
   // Answers the dialogs in this order.
-  void Answer(const std::vector<DialogAction>& actions);
+  void Answer(const std::vector<host::DialogAction>& actions);
   // Answers ANIM Export with OK (fields typed as given) and the compile
   // question with NO.
   void AnswerNoCompile(const std::vector<std::pair<int, std::string>>& animFields = {});
@@ -36,7 +36,7 @@ class PluginTest : public ::testing::Test {
   static std::vector<std::string> FileLines(const std::string& path);
   static bool Exists(const std::string& path);
   // The lines the host showed (dialogs, message boxes, progress texts).
-  static const std::vector<std::string>& Shown() { return OutputLines(); }
+  static const std::vector<std::string>& Shown() { return host::OutputLines(); }
   // Message boxes shown, each as "caption|line1|line2...".
   static std::vector<std::string> MessageBoxes();
   static bool WasShown(const std::string& line);

@@ -8,11 +8,13 @@
 #include <string>
 
 #include "common/container.h"
+#include "exporter/compiler_launch.h"
 #include "exporter/export_error.h"
 #include "exporter/number_text.h"
 #include "exporter/path_names.h"
 
-std::string QuoteArgument(const std::string& text);
+using namespace common;
+using namespace tavlin;
 
 namespace {
 

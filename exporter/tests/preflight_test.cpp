@@ -9,6 +9,8 @@
 #include "exporter/host_program/scene_file.h"
 #include "exporter/tests/plugin_harness.h"
 
+using namespace host;
+
 namespace {
 
 std::string Bone(const std::string& name, const std::string& parent, const std::string& extra = "") {

@@ -15,6 +15,8 @@
 
 #include "exporter/tests/plugin_harness.h"
 
+using namespace host;
+
 namespace {
 
 // A compiler stand-in that lists its descriptors and where they lead.

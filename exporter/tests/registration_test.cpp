@@ -9,6 +9,8 @@
 
 #include "exporter/tests/plugin_harness.h"
 
+using namespace host;
+
 namespace {
 
 TEST(Registration, ExportsAndClassDescriptor) {

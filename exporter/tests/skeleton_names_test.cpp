@@ -11,6 +11,8 @@
 #include "exporter/tests/plugin_harness.h"
 #include "formats/model_files.h"
 
+using namespace corvask;
+
 namespace {
 
 using SkeletonNames = PluginTest;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace corvask {
+
 const char* const kInspectUsage =
     "usage: corvask-inspect FILE [--frames]\n"
     "       corvask-inspect FILE --png OUT.png [--frame N | --sheet | --lod] [--width PIXELS]\n"
@@ -107,3 +109,5 @@ std::string ParseInspectArguments(const std::vector<std::string>& args, InspectO
   out.picture.kind = sheet ? PictureKind::kSheet : lod ? PictureKind::kLod : PictureKind::kFrame;
   return "";
 }
+
+}  // namespace corvask

@@ -7,6 +7,8 @@
 
 #include "tools/inspect/picture.h"
 
+namespace corvask {
+
 struct InspectOptions {
   bool help = false;
   std::string file;
@@ -24,5 +26,7 @@ extern const char* const kInspectUsage;
 
 // Reads the arguments (without the program name); "" or what is wrong.
 std::string ParseInspectArguments(const std::vector<std::string>& args, InspectOptions& out);
+
+}  // namespace corvask
 
 #endif  // TOOLS_INSPECT_COMMAND_LINE_H_

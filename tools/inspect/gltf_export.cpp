@@ -15,6 +15,10 @@
 #include "tools/inspect/output_file.h"
 #include "tools/inspect/surface_colours.h"
 
+namespace corvask {
+
+using namespace common;
+
 namespace {
 
 // Appends data to the one buffer, each accessor with its own view.
@@ -288,3 +292,5 @@ std::string WriteGltf(const AnimatedModel& model, const GltfExportOptions& optio
   }
   return MoveIntoPlace(temporary, path);
 }
+
+}  // namespace corvask

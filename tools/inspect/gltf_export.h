@@ -10,6 +10,8 @@
 
 #include "formats/animated_model.h"
 
+namespace corvask {
+
 struct GltfExportOptions {
   double framesPerSecond = 20;  // the files store no rate
 };
@@ -21,5 +23,7 @@ std::string GltfExportProblem(const AnimatedModel& model);
 // Writes the model to a temporary file beside path and moves it into place;
 // "" or what failed.
 std::string WriteGltf(const AnimatedModel& model, const GltfExportOptions& options, const std::string& path);
+
+}  // namespace corvask
 
 #endif  // TOOLS_INSPECT_GLTF_EXPORT_H_

@@ -6,6 +6,10 @@
 
 #include "formats/model_pose.h"
 
+namespace corvask {
+
+using namespace common;
+
 Affine BoneMatrix(const BonePose& pose) {
   Affine m{};
   for (int axis = 0; axis < 3; ++axis) {
@@ -138,3 +142,5 @@ int ChooseBindFrame(const AnimatedModel& model) {
   }
   return best;
 }
+
+}  // namespace corvask

@@ -9,6 +9,8 @@
 
 #include "formats/animated_model.h"
 
+namespace corvask {
+
 // A 4x4 affine matrix in column-major order, as glTF stores matrices.
 using Affine = std::array<double, 16>;
 
@@ -35,5 +37,7 @@ std::vector<Trs> LocalJointTransforms(const AnimatedModel& model, int frame);
 // The frame whose bone poses place every weight of a vertex at the same
 // point most closely (the earliest of equals): the bind pose of the export.
 int ChooseBindFrame(const AnimatedModel& model);
+
+}  // namespace corvask
 
 #endif  // TOOLS_INSPECT_JOINT_TRANSFORMS_H_

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <unistd.h>
 
+namespace corvask {
+
 std::string TemporaryPathFor(const std::string& path) {
   return path + ".tmp-" + std::to_string(static_cast<long>(getpid()));
 }
@@ -20,3 +22,5 @@ std::string MoveIntoPlace(const std::string& temporary, const std::string& path)
 }
 
 void DiscardTemporary(const std::string& temporary) { std::remove(temporary.c_str()); }
+
+}  // namespace corvask

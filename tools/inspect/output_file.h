@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace corvask {
+
 // A temporary path in the destination's directory, unique to this process.
 std::string TemporaryPathFor(const std::string& path);
 
@@ -14,5 +16,7 @@ std::string MoveIntoPlace(const std::string& temporary, const std::string& path)
 
 // Removes a temporary file after a failed write.
 void DiscardTemporary(const std::string& temporary);
+
+}  // namespace corvask
 
 #endif  // TOOLS_INSPECT_OUTPUT_FILE_H_

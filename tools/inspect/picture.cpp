@@ -9,6 +9,10 @@
 #include "tools/inspect/output_file.h"
 #include "tools/inspect/surface_colours.h"
 
+namespace corvask {
+
+using namespace common;
+
 namespace {
 
 // True when a percentage level leaves some surface below its minimum
@@ -230,3 +234,5 @@ void ReleaseFontCaches() {
   cairo_debug_reset_static_data();
   FcFini();
 }
+
+}  // namespace corvask

@@ -15,6 +15,8 @@
 #include "tools/inspect/picture_scene.h"
 #include "tools/inspect/view_drawing.h"
 
+namespace corvask {
+
 enum class PictureKind { kFrame, kSheet, kLod };
 
 struct PictureRequest {
@@ -59,5 +61,7 @@ std::string SavePicturePng(const Picture& picture, const std::string& path);
 // Frees the font caches that Cairo and fontconfig keep for the life of the
 // process; call once after the last picture, before the program ends.
 void ReleaseFontCaches();
+
+}  // namespace corvask
 
 #endif  // TOOLS_INSPECT_PICTURE_H_

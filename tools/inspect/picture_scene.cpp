@@ -3,6 +3,10 @@
 
 #include <cassert>
 
+namespace corvask {
+
+using namespace common;
+
 CellScene BuildCellScene(const AnimatedModel& model, int frame, const LodChoice& lod) {
   assert(frame >= 0 && frame < static_cast<int>(model.frames.size()));
   const std::vector<BonePose>& bones = model.frames[frame];
@@ -35,3 +39,5 @@ CellScene BuildCellScene(const AnimatedModel& model, int frame, const LodChoice&
   if (scene.bounds.Empty()) scene.bounds = boneBounds;
   return scene;
 }
+
+}  // namespace corvask

@@ -12,19 +12,21 @@
 #include "formats/animated_model.h"
 #include "formats/model_pose.h"
 
+namespace corvask {
+
 struct SceneTriangle {
-  std::array<Vec3, 3> corners;
+  std::array<common::Vec3, 3> corners;
   int surface = 0;  // index into the model's surfaces
 };
 
 struct SceneTag {
-  Vec3 origin;
-  std::array<Vec3, 3> axes;  // unit axes x, y, z in model space
+  common::Vec3 origin;
+  std::array<common::Vec3, 3> axes;  // unit axes x, y, z in model space
 };
 
 struct CellScene {
   std::vector<SceneTriangle> triangles;
-  std::vector<Vec3> boneOrigins;  // one per bone
+  std::vector<common::Vec3> boneOrigins;  // one per bone
   std::vector<std::array<int, 2>> boneLinks;  // parent, child
   std::vector<SceneTag> tags;
   Bounds bounds;  // of the triangles, or of the bones when there are none
@@ -40,5 +42,7 @@ struct LodChoice {
 
 // Poses the model in the frame (0 .. frames - 1) at the level of detail.
 CellScene BuildCellScene(const AnimatedModel& model, int frame, const LodChoice& lod);
+
+}  // namespace corvask
 
 #endif  // TOOLS_INSPECT_PICTURE_SCENE_H_

@@ -3,6 +3,10 @@
 
 #include <vector>
 
+namespace corvask {
+
+using namespace common;
+
 namespace {
 
 struct FrameBounds {
@@ -88,3 +92,5 @@ void PrintBaseFrameSummary(std::FILE* out, const BaseFrameFile& f) {
                  s.minLodVertices);
   }
 }
+
+}  // namespace corvask

@@ -6,10 +6,14 @@
 
 #include "formats/model_files.h"
 
+namespace corvask {
+
 // everyFrame lists the bounds of every frame; otherwise the first, the last
 // and the one with the largest radius (the earliest of equals).
 void PrintMdsSummary(std::FILE* out, const MdsFile& file, bool everyFrame);
 void PrintMd4Summary(std::FILE* out, const Md4File& file, bool everyFrame);
 void PrintBaseFrameSummary(std::FILE* out, const BaseFrameFile& file);
+
+}  // namespace corvask
 
 #endif  // TOOLS_INSPECT_SUMMARY_H_

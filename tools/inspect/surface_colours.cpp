@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace corvask {
+
 std::array<double, 3> SurfaceColour(const std::string& name) {
   uint32_t hash = 2166136261u;  // FNV-1a
   for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
@@ -22,3 +24,5 @@ std::array<double, 3> SurfaceColour(const std::string& name) {
     default: return {value, p, q};
   }
 }
+
+}  // namespace corvask

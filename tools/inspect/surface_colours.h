@@ -6,7 +6,11 @@
 #include <array>
 #include <string>
 
+namespace corvask {
+
 // Red, green and blue in 0..1 for the surface name.
 std::array<double, 3> SurfaceColour(const std::string& name);
+
+}  // namespace corvask
 
 #endif  // TOOLS_INSPECT_SURFACE_COLOURS_H_

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+namespace corvask {
+
+using namespace common;
+
 namespace {
 
 struct Projection {
@@ -129,3 +133,5 @@ void DrawView(cairo_t* cr, const PanelRect& panel, const CellScene& scene, ViewS
   if (style.tags) DrawTags(cr, scene, view, style, lineWidth * 1.5);
   cairo_restore(cr);
 }
+
+}  // namespace corvask

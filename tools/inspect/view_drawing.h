@@ -11,6 +11,8 @@
 
 #include "tools/inspect/picture_scene.h"
 
+namespace corvask {
+
 // front: seen from +x (the model's forward axis), +y to the right;
 // side: seen from -y, +x to the right. Z is up in both.
 enum class ViewSide { kFront, kSide };
@@ -29,5 +31,7 @@ struct ViewStyle {
 
 // Draws the scene centred on its bounds into the panel.
 void DrawView(cairo_t* cr, const PanelRect& panel, const CellScene& scene, ViewSide side, const ViewStyle& style);
+
+}  // namespace corvask
 
 #endif  // TOOLS_INSPECT_VIEW_DRAWING_H_
