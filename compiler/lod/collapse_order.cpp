@@ -28,6 +28,7 @@
 #include <queue>
 
 #include "compiler/console.h"
+#include "compiler/lod/arena_list.h"
 #include "compiler/lod/cost_heap.h"
 
 namespace corvask {
@@ -63,18 +64,17 @@ struct KeptLeast {
 };
 
 // The lists live in the mesh's arena: a whole mesh allocates a few large
-// blocks, and frees them at once.
-struct LodVertex {
-  explicit LodVertex(std::pmr::memory_resource* arena) : edges(arena), faces(arena), kept(arena) {}
-  std::pmr::vector<LodEdge> edges;  // insertion order of the neighbours, no duplicates
-  std::pmr::vector<int32_t> faces;  // insertion order
+// blocks, and frees them at once. A vertex fills one cache line.
+struct alignas(64) LodVertex {
+  ArenaList<LodEdge> edges;    // insertion order of the neighbours, no duplicates
+  ArenaList<int32_t> faces;    // insertion order
   int32_t singleEdges = 0;     // edges with one face: the vertex is on the border while there are any
   float cost = 0;
   int32_t target = -1;
   bool border = false;
   bool live = true;
   // Beside the edges while the vertex has many faces, else empty.
-  std::pmr::vector<KeptLeast> kept;
+  ArenaList<KeptLeast> kept;
 };
 
 struct LodTriangle {
@@ -164,7 +164,7 @@ size_t FindEdge(const LodVertex& a, int32_t b) {
 // down one place, the last one first, by a plain loop (the lists are short,
 // and a call to move memory costs more than the moves).
 template <typename T>
-void EraseAt(std::pmr::vector<T>& list, size_t k) {
+void EraseAt(ArenaList<T>& list, size_t k) {
   assert(k < list.size());
   T* items = list.data();
   const size_t last = list.size() - 1;
@@ -176,8 +176,8 @@ void EraseAt(std::pmr::vector<T>& list, size_t k) {
 // Adds b as a's last neighbour, with no face on the edge yet.
 void PushNeighbour(LodMesh& mesh, int32_t a, int32_t b) {
   LodVertex& vertex = mesh.vertices[a];
-  if (!vertex.kept.empty()) vertex.kept.push_back(KeptLeast{0.0f, -1});
-  vertex.edges.push_back(LodEdge{b, 0, {-1, -1}, Distance(mesh.positions[a], mesh.positions[b])});
+  if (!vertex.kept.empty()) Push(mesh.arena, vertex.kept, KeptLeast{0.0f, -1});
+  Push(mesh.arena, vertex.edges, LodEdge{b, 0, {-1, -1}, Distance(mesh.positions[a], mesh.positions[b])});
 }
 
 // Takes a's edge k out of its list, keeping the order of the others.
@@ -245,7 +245,7 @@ void RemoveEdgeFace(LodMesh& mesh, LodVertex& a, size_t k, int32_t face) {
 void LinkVertex(LodMesh& mesh, int32_t c, std::vector<int32_t>& owner, std::vector<int32_t>& slot) {
   static constexpr int kOthers[3][2] = {{1, 2}, {0, 2}, {0, 1}};
   LodVertex& vertex = mesh.vertices[c];
-  vertex.edges.reserve(vertex.faces.size() + 4);
+  Reserve(mesh.arena, vertex.edges, vertex.faces.size() + 2);
   for (int32_t face : vertex.faces) {
     const LodTriangle& t = mesh.triangles[face];
     const int k = t.corners[0] == c ? 0 : t.corners[1] == c ? 1 : 2;
@@ -570,7 +570,7 @@ void RefreshManyFaces(LodMesh& mesh, int32_t v) {
                                              [](const LodEdge& e) { return e.faceCount == 1; }));
   vertex.border = border;
   const float penalty = border ? kBorderPenalty : 0.0f;
-  if (vertex.kept.empty()) vertex.kept.assign(nn, KeptLeast{0.0f, -1});
+  if (vertex.kept.empty()) Assign(mesh.arena, vertex.kept, nn, KeptLeast{0.0f, -1});
   assert(vertex.kept.size() == nn);
   float cost = kNoCollapseCost;
   int32_t target = -1;
@@ -744,12 +744,25 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
   }
   const int32_t stamp = ++mesh.stamp;
   {
-    const std::pmr::vector<LodEdge>& edges = mesh.vertices[u].edges;
+    // The collapse works on u's faces and on its neighbours' lists, which
+    // lie all over memory: asking for all of them at once lets the waits
+    // overlap instead of coming one after the other.
+    const LodVertex& leaving = mesh.vertices[u];
+    for (const LodEdge& e : leaving.edges) __builtin_prefetch(&mesh.vertices[e.to]);
+    for (int32_t f : leaving.faces) __builtin_prefetch(&mesh.triangles[f]);
+    for (const LodEdge& e : leaving.edges) {
+      const LodVertex& w = mesh.vertices[e.to];
+      __builtin_prefetch(w.edges.data());
+      __builtin_prefetch(w.faces.data());
+    }
+  }
+  {
+    const ArenaList<LodEdge>& edges = mesh.vertices[u].edges;
     mesh.formerNeighbours.resize(edges.size());
     for (size_t k = 0; k < edges.size(); ++k) mesh.formerNeighbours[k] = edges[k].to;
   }
 
-  std::pmr::vector<int32_t>& faces = mesh.vertices[u].faces;
+  ArenaList<int32_t>& faces = mesh.vertices[u].faces;
   for (size_t i = faces.size(); i-- > 0;) {
     if (HasCorner(mesh.triangles[faces[i]], v)) DeleteTriangle(mesh, faces[i], u);
   }
@@ -778,7 +791,7 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
         others[count++] = c;
       }
     }
-    target.faces.push_back(face);
+    Push(mesh.arena, target.faces, face);
     mesh.faceChanged[face] = stamp;
     // Linking the corners can only add v: the other two corners share this
     // face and are neighbours already. The corners keep u as a neighbour
@@ -832,8 +845,7 @@ CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
   // spare for the faces that collapses bring.
   const size_t perVertex = 2 * (sizeof(LodEdge) + sizeof(int32_t));
   LodMesh mesh(3 * triangles.size() * perVertex + 8 * static_cast<size_t>(n) * perVertex + 1024);
-  mesh.vertices.reserve(n);
-  for (int32_t i = 0; i < n; ++i) mesh.vertices.emplace_back(&mesh.arena);
+  mesh.vertices.resize(n);
   mesh.positions = positions.data();
   mesh.liveCount = n;
 
@@ -844,7 +856,7 @@ CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
   for (const std::array<int32_t, 3>& corners : triangles) {
     for (int32_t c : corners) ++faceCounts[c];
   }
-  for (int32_t i = 0; i < n; ++i) mesh.vertices[i].faces.reserve(faceCounts[i] + 4);
+  for (int32_t i = 0; i < n; ++i) Reserve(mesh.arena, mesh.vertices[i].faces, faceCounts[i] + 2);
   mesh.triangles.reserve(triangles.size());
   for (const std::array<int32_t, 3>& corners : triangles) {
     if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2]) continue;
@@ -852,7 +864,7 @@ CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
     t.normal = FaceNormal(mesh, t);
     int32_t face = static_cast<int32_t>(mesh.triangles.size());
     mesh.triangles.push_back(t);
-    for (int32_t c : corners) mesh.vertices[c].faces.push_back(face);
+    for (int32_t c : corners) Push(mesh.arena, mesh.vertices[c].faces, face);
   }
   {
     std::vector<int32_t> owner(n, -1), slot(n, -1);
