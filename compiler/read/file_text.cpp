@@ -25,13 +25,12 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace corvask {
-
 #define CORVASK_MAP_FILES 1
 #else
 #define CORVASK_MAP_FILES 0
 #endif
+
+namespace corvask {
 
 FileText::FileText(FileText&& other) noexcept
     : bytes_(std::exchange(other.bytes_, nullptr)),
