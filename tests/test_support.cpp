@@ -62,7 +62,7 @@ std::string CaptureOutput(const std::function<void()>& fn) {
 }
 
 bool IsTemporaryOutput(const std::string& name) {
-  static const std::regex kPattern(R"(.*\.(mds|md4|skb)\.p[a-z0-9]{6})");
+  static const std::regex kPattern(R"(.*\.(mds|md4|skb)\.p[A-Za-z0-9]{6})");
   return std::regex_match(name, kPattern);
 }
 
