@@ -11,6 +11,8 @@
 #include <memory_resource>
 #include <type_traits>
 
+namespace corvask {
+
 template <typename T>
 struct ArenaList {
   static_assert(std::is_trivially_copyable_v<T>, "items are moved as bytes");
@@ -71,5 +73,7 @@ void Assign(std::pmr::memory_resource& arena, ArenaList<T>& list, size_t n, cons
   for (size_t i = 0; i < n; ++i) list.items[i] = item;
   list.count = static_cast<uint32_t>(n);
 }
+
+}  // namespace corvask
 
 #endif  // COMPILER_LOD_ARENA_LIST_H_
