@@ -137,6 +137,8 @@ void BM_LodStage(benchmark::State& state, MeshSource source) {
 
 BENCHMARK_CAPTURE(BM_LodStage, bumpy_sphere, BumpySphere)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LodStage, open_grid, OpenGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LodStage, big_sphere, BigSphere)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LodStage, big_grid, BigGrid)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CollapseOrder, big_sphere, BigSphere)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MeshoptSimplify, big_sphere, BigSphere)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CollapseOrder, big_grid, BigGrid)->Unit(benchmark::kMillisecond);
