@@ -127,6 +127,13 @@ template <bool padded>
     if (padded && SixDigits(p, six)) {
       mantissa = mantissa * 1000000 + six;
       p += 6;
+      // With at most nine integer digits the integer is below 10^15 < 2^53;
+      // without an exponent the power is 10^-6: the general steps below
+      // would come to this same division.
+      if (digits <= 9 && *p != 'e' && *p != 'E') {
+        value = static_cast<double>(mantissa) / 1e6;
+        return p;
+      }
     } else {
       for (unsigned d; (d = DigitValue(*p)) < 10; ++p) mantissa = mantissa * 10 + d;
     }
