@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
+#include "compiler/console.h"
+#include "compiler/read/file_text.h"
 #include "tests/test_support.h"
 
 using namespace corvask;
@@ -234,6 +237,45 @@ TEST_F(ScriptTest, TextEndingAtAPageEdgeReadsWhole) {
   text += std::string(4096 - text.size(), '7');
   auto script = Load(text);
   EXPECT_EQ(FatalMessage([&] { script->ReadReal(true); }), Prefixed(2, "Token too large"));
+}
+
+// A mapped file that another program cuts short while it is read ends the
+// process with the load failure's message, after what was already printed,
+// instead of a bus error. Where files are read into memory instead (builds
+// under AddressSanitizer), the copy stays whole and reads to its end.
+TEST_F(ScriptTest, AFileCutShortWhileItIsReadFailsAsALoad) {
+  std::string text;
+  while (text.size() < 3 * 65536) text += "FRAME 12 0.500000 -1.250000 3.000000\n";
+  path_ = WriteFile("cut.txt", text);
+  const std::string outPath = WriteFile("cut_out.txt", "");
+
+  bool mapped = false;
+  {
+    FileHandle file(std::fopen(path_.c_str(), "rb"));
+    FileText probe;
+    ASSERT_TRUE(probe.Load(file.get(), path_, "unused"));
+    mapped = probe.IsMapped();
+  }
+  auto readAfterTheCut = [&] {
+    std::FILE* out = std::freopen(outPath.c_str(), "w", stdout);
+    if (out == nullptr) std::_Exit(3);
+    Script script;
+    script.LoadFile(path_);
+    std::printf("printed before\n");  // still in the stream's buffer
+    if (truncate(path_.c_str(), 0) != 0) std::_Exit(4);
+    size_t tokens = 0;
+    while (script.MoreTokens(true)) {
+      script.ReadToken(true);
+      ++tokens;
+    }
+    std::fflush(stdout);
+    std::_Exit(tokens == 5 * (text.size() / 37) ? 0 : 5);
+  };
+  EXPECT_EXIT(readAfterTheCut(), ::testing::ExitedWithCode(mapped ? 1 : 0), "");
+  if (mapped) {
+    EXPECT_EQ(ReadWholeFile(outPath),
+              "printed before\n" + std::string(kErrorBanner) + "Script::LoadFile :: Couldn't load " + path_ + "\n\n");
+  }
 }
 
 // Writes the texts as one token each (blanks escaped), so that every

@@ -22,9 +22,13 @@
 
 #if !defined(CORVASK_ADDRESS_SANITIZER) && __has_include(<sys/mman.h>) && __has_include(<sys/stat.h>) && \
     __has_include(<unistd.h>)
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <mutex>
 #define CORVASK_MAP_FILES 1
 #else
 #define CORVASK_MAP_FILES 0
@@ -32,11 +36,88 @@
 
 namespace corvask {
 
+#if CORVASK_MAP_FILES
+namespace {
+
+// The live mappings the bus-error handler answers for. A mapping takes a free
+// slot or, when all are taken, is not made (the file is read instead).
+// Lock-free atomics, so the handler may read them.
+struct GuardSlot {
+  std::atomic<const char*> begin{nullptr};
+  std::atomic<const char*> end{nullptr};
+  std::atomic<const char*> text{nullptr};
+  std::atomic<size_t> textSize{0};
+};
+constexpr int kGuardSlots = 8;
+GuardSlot gGuardSlots[kGuardSlots];
+struct sigaction gEarlierBusAction;
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+  const char* address = static_cast<const char*>(info->si_addr);
+  for (GuardSlot& slot : gGuardSlots) {
+    const char* begin = slot.begin.load();
+    if (begin == nullptr || address < begin || address >= slot.end.load()) continue;
+    // The fault comes from reading the text, never from inside the standard
+    // streams, so what they hold can be flushed before the message.
+    std::fflush(stdout);
+    const char* text = slot.text.load();
+    size_t left = slot.textSize.load();
+    while (left > 0) {
+      ssize_t written = write(STDOUT_FILENO, text, left);
+      if (written <= 0) break;
+      text += written;
+      left -= static_cast<size_t>(written);
+    }
+    _exit(1);
+  }
+  // Not a mapping of ours: the earlier action takes the repeated fault.
+  if ((gEarlierBusAction.sa_flags & SA_SIGINFO) != 0 && gEarlierBusAction.sa_sigaction != nullptr) {
+    gEarlierBusAction.sa_sigaction(signal, info, context);
+    return;
+  }
+  sigaction(SIGBUS, &gEarlierBusAction, nullptr);
+}
+
+// Claims a slot for [begin, end) printing text; -1 when none is free or the
+// handler cannot be installed.
+int ClaimGuardSlot(const char* begin, const char* end, const char* text, size_t textSize) {
+  static std::once_flag installed;
+  static bool ready = false;
+  std::call_once(installed, [] {
+    struct sigaction action = {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    ready = sigaction(SIGBUS, &action, &gEarlierBusAction) == 0;
+  });
+  if (!ready) return -1;
+  for (int i = 0; i < kGuardSlots; ++i) {
+    GuardSlot& slot = gGuardSlots[i];
+    const char* none = nullptr;
+    if (!slot.begin.compare_exchange_strong(none, begin)) continue;
+    slot.end.store(end);
+    slot.text.store(text);
+    slot.textSize.store(textSize);
+    return i;
+  }
+  return -1;
+}
+
+void ReleaseGuardSlot(int index) {
+  assert(index >= 0 && index < kGuardSlots);
+  gGuardSlots[index].begin.store(nullptr);
+}
+
+}  // namespace
+#endif
+
 FileText::FileText(FileText&& other) noexcept
     : bytes_(std::exchange(other.bytes_, nullptr)),
       size_(std::exchange(other.size_, 0)),
       mappedLength_(std::exchange(other.mappedLength_, 0)),
-      writable_(std::exchange(other.writable_, false)) {}
+      writable_(std::exchange(other.writable_, false)),
+      guardSlot_(std::exchange(other.guardSlot_, -1)),
+      lostText_(std::move(other.lostText_)) {}
 
 FileText& FileText::operator=(FileText&& other) noexcept {
   if (this != &other) {
@@ -45,6 +126,8 @@ FileText& FileText::operator=(FileText&& other) noexcept {
     size_ = std::exchange(other.size_, 0);
     mappedLength_ = std::exchange(other.mappedLength_, 0);
     writable_ = std::exchange(other.writable_, false);
+    guardSlot_ = std::exchange(other.guardSlot_, -1);
+    lostText_ = std::move(other.lostText_);
   }
   return *this;
 }
@@ -57,7 +140,10 @@ void FileText::Release() {
     munmap(bytes_, mappedLength_);
     bytes_ = nullptr;
   }
+  if (guardSlot_ >= 0) ReleaseGuardSlot(guardSlot_);
 #endif
+  guardSlot_ = -1;
+  lostText_.reset();
   delete[] bytes_;
   bytes_ = nullptr;
   size_ = 0;
@@ -65,9 +151,9 @@ void FileText::Release() {
   writable_ = false;
 }
 
-bool FileText::Load(FILE* file, const std::string& path) {
+bool FileText::Load(FILE* file, const std::string& path, const std::string& lostText) {
   Release();
-  if (Map(file)) return true;
+  if (Map(file, lostText)) return true;
   return ReadAll(file, path);
 }
 
@@ -87,7 +173,7 @@ void FileText::Shrink(size_t size) {
   std::memset(bytes_ + size_, 0, kFileTextPadding);
 }
 
-bool FileText::Map(FILE* file) {
+bool FileText::Map(FILE* file, const std::string& lostText) {
 #if CORVASK_MAP_FILES
   int descriptor = fileno(file);
   struct stat info;
@@ -103,20 +189,32 @@ bool FileText::Map(FILE* file) {
   // reserved pages after it, which gives the padding for any size.
   void* region = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (region == MAP_FAILED) return false;
+  std::unique_ptr<char[]> text(new char[lostText.size()]);
+  std::memcpy(text.get(), lostText.data(), lostText.size());
+  const char* begin = static_cast<const char*>(region);
+  int slot = ClaimGuardSlot(begin, begin + length, text.get(), lostText.size());
+  if (slot < 0) {
+    munmap(region, length);
+    return false;
+  }
   int flags = MAP_PRIVATE | MAP_FIXED;
 #ifdef MAP_POPULATE
   flags |= MAP_POPULATE;  // read-only, so the pages are shared, not copied
 #endif
   if (mmap(region, size, PROT_READ, flags, descriptor, 0) == MAP_FAILED) {
+    ReleaseGuardSlot(slot);
     munmap(region, length);
     return false;
   }
   bytes_ = static_cast<char*>(region);
   size_ = size;
   mappedLength_ = length;
+  guardSlot_ = slot;
+  lostText_ = std::move(text);
   return true;
 #else
   (void)file;
+  (void)lostText;
   return false;
 #endif
 }

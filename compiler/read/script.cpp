@@ -201,8 +201,11 @@ void Script::LoadFile(const std::string& path) {
   FileHandle owner(std::fopen(fileSystemPath.c_str(), "rb"));
   FILE* file = owner.get();
   if (file == nullptr) Fatal("Script::LoadFile :: Couldn't load %s\n", path.c_str());
+  // A file cut short while it is read fails as one that cannot be read,
+  // printed as the top level prints a fatal error.
+  std::string lostText = std::string(kErrorBanner) + "Script::LoadFile :: Couldn't load " + path + "\n\n";
   FileText text;
-  bool loaded = text.Load(file, fileSystemPath);
+  bool loaded = text.Load(file, fileSystemPath, lostText);
   owner.reset();
   if (!loaded) Fatal("Script::LoadFile :: Couldn't load %s\n", path.c_str());
 
