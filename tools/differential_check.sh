@@ -76,6 +76,19 @@ option_mixes=(
 
 failures=0
 runs=0
+# agree LABEL SUBDIR: counts one run and compares its two sides, keeping
+# them only when they differ.
+agree() {
+  runs=$((runs + 1))
+  if ! diff -r -q "$work/out_a/$2" "$work/out_b/$2" >/dev/null; then
+    echo "DIFFERENT: $1"
+    diff -r -q "$work/out_a/$2" "$work/out_b/$2" || true
+    failures=$((failures + 1))
+  else
+    rm -rf "$work/out_a/$2" "$work/out_b/$2"
+  fi
+}
+
 # compare MODEL MIX...: compiles MODEL with each option mix (indexes into
 # option_mixes) by both builds and compares the output folders and
 # transcripts; agreeing results are removed to keep the work folder small.
@@ -99,14 +112,7 @@ compare() {
        echo "exit $?" >>"$run/console.txt") || true
       mv "$run" "$dir"
     done
-    runs=$((runs + 1))
-    if ! diff -r -q "$work/out_a/$model/$i" "$work/out_b/$model/$i" >/dev/null; then
-      echo "DIFFERENT: $model with options '$opts'"
-      diff -r -q "$work/out_a/$model/$i" "$work/out_b/$model/$i" || true
-      failures=$((failures + 1))
-    else
-      rm -rf "$work/out_a/$model/$i" "$work/out_b/$model/$i"
-    fi
+    agree "$model with options '$opts'" "$model/$i"
   done
 }
 
@@ -189,14 +195,7 @@ for i in "${!command_lines[@]}"; do
      done) || true
     mv "$run" "$dir"
   done
-  runs=$((runs + 1))
-  if ! diff -r -q "$work/out_a/command_line/$i" "$work/out_b/command_line/$i" >/dev/null; then
-    echo "DIFFERENT: command line 'corvask ${command_lines[$i]}'"
-    diff -r -q "$work/out_a/command_line/$i" "$work/out_b/command_line/$i" || true
-    failures=$((failures + 1))
-  else
-    rm -rf "$work/out_a/command_line/$i" "$work/out_b/command_line/$i"
-  fi
+  agree "command line 'corvask ${command_lines[$i]}'" "command_line/$i"
 done
 
 echo "$((full_models + sweep_models)) models ($full_models with every option mix, $sweep_models in the sweep)," \
