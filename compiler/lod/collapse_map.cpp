@@ -3,6 +3,7 @@
 #include "compiler/lod/collapse_map.h"
 
 #include <cassert>
+#include <cstdint>
 #include <utility>
 
 #include "compiler/console.h"
@@ -14,10 +15,22 @@ using namespace common;
 
 namespace {
 
+// Asks for the cache lines of one vertex record ahead of its use.
+inline void PrefetchVertex(const SkinVertex* vertex) {
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(vertex);
+  for (uintptr_t line = begin & ~uintptr_t{63}; line < begin + sizeof(SkinVertex); line += 64) {
+    __builtin_prefetch(reinterpret_cast<const void*>(line));
+  }
+}
+
 // Moves every vertex to its place in the collapse order where it stands,
 // one cycle of the permutation at a time: each vertex is copied once, and
-// no second vertex list is made.
+// no second vertex list is made. The places are listed first, cycle by
+// cycle in moving order, so that the moves can ask for the vertices some
+// steps ahead: on a large surface they lie all over memory, and waiting for
+// each one in turn costs more than moving it.
 void ApplyCollapseOrder(Surface& surface, CollapseResult& order) {
+  constexpr size_t kAhead = 8;  // moves between asking for a vertex and moving it
   const std::vector<int32_t>& permutation = order.permutation;
   const size_t n = surface.vertices.size();
   std::vector<int32_t> source(n, -1);  // per new place: the old place of its vertex
@@ -27,21 +40,36 @@ void ApplyCollapseOrder(Surface& surface, CollapseResult& order) {
     assert(permutation[i] >= 0 && static_cast<size_t>(permutation[i]) < n && source[permutation[i]] == -1);
     source[permutation[i]] = static_cast<int32_t>(i);
   }
-  SkinVertex* vertices = surface.vertices.data();
+  // Per cycle of two places or more: its first place, then the place each
+  // move takes its vertex from, then -1; kAhead times -1 at the end. A cycle
+  // has two places at least, so the list holds at most n + n / 2 + kAhead.
+  std::vector<int32_t> walk;
+  walk.reserve(n + n / 2 + kAhead);
   for (size_t start = 0; start < n; ++start) {
     if (source[start] < 0 || source[start] == static_cast<int32_t>(start)) continue;
-    const SkinVertex first = vertices[start];
-    size_t place = start;
-    for (;;) {
+    walk.push_back(static_cast<int32_t>(start));
+    for (size_t place = start;;) {
       const int32_t from = source[place];
       source[place] = -1;
-      if (static_cast<size_t>(from) == start) {
-        vertices[place] = first;
-        break;
-      }
-      vertices[place] = vertices[from];
+      if (static_cast<size_t>(from) == start) break;
+      walk.push_back(from);
       place = static_cast<size_t>(from);
     }
+    walk.push_back(-1);
+  }
+  const size_t moves = walk.size();
+  walk.resize(moves + kAhead, -1);
+  SkinVertex* vertices = surface.vertices.data();
+  for (size_t i = 0; i < moves; ++i) {
+    const int32_t start = walk[i];
+    const SkinVertex first = vertices[start];
+    int32_t place = start;
+    for (++i; walk[i] >= 0; ++i) {
+      if (walk[i + kAhead] >= 0) PrefetchVertex(&vertices[walk[i + kAhead]]);
+      vertices[place] = vertices[walk[i]];
+      place = walk[i];
+    }
+    vertices[place] = first;
   }
   for (std::array<int32_t, 3>& triangle : surface.triangles) {
     for (int32_t& corner : triangle) corner = permutation[corner];
