@@ -743,6 +743,10 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
     return;
   }
   const int32_t stamp = ++mesh.stamp;
+  // The vertex likely to go next, whose lists are asked for in stages as
+  // each address arrives, while this collapse works.
+  const int32_t next = mesh.preferred.RunnerUp();
+  if (next >= 0) __builtin_prefetch(&mesh.vertices[next]);
   {
     // The collapse works on u's faces and on its neighbours' lists, which
     // lie all over memory: asking for all of them at once lets the waits
@@ -765,6 +769,11 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
   ArenaList<int32_t>& faces = mesh.vertices[u].faces;
   for (size_t i = faces.size(); i-- > 0;) {
     if (HasCorner(mesh.triangles[faces[i]], v)) DeleteTriangle(mesh, faces[i], u);
+  }
+
+  if (next >= 0) {
+    __builtin_prefetch(mesh.vertices[next].edges.data());
+    __builtin_prefetch(mesh.vertices[next].faces.data());
   }
 
   // Marks v's neighbours with a stamp of this collapse, to be extended as v
@@ -823,6 +832,9 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
   }
 
   RemoveVertex(mesh, u);
+  if (next >= 0) {
+    for (const LodEdge& e : mesh.vertices[next].edges) __builtin_prefetch(&mesh.vertices[e.to]);
+  }
   for (int32_t w : mesh.formerNeighbours) {
     ComputeVertexCost(mesh, w);
     FileVertex(mesh, w);

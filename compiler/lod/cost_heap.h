@@ -39,6 +39,14 @@ struct CostHeap {
 
   // Inserts v, or moves it to its place under a new cost (not a number is
   // not allowed).
+  // The vertex that comes to the top once the top has gone, as far as the
+  // heap stands now; -1 when there is none.
+  int32_t RunnerUp() const {
+    if (heap.size() < 2) return -1;
+    if (heap.size() == 2) return VertexOf(heap[1]);
+    return VertexOf(heap[1] < heap[2] ? heap[1] : heap[2]);
+  }
+
   void Set(int32_t v, float c) {
     assert(InRange(v));
     assert(c == c);
