@@ -104,6 +104,7 @@ struct LodMesh {
   CostHeap preferred;
   CostHeap all;          // filled the first time preferred runs dry
   bool allFiled = false;
+  bool lookAhead = false;  // ask for the likely next vertex early (see CollapseVertex)
   int32_t liveCount = 0;
   int32_t marker = -1;
   std::vector<int32_t> formerNeighbours;  // scratch of CollapseVertex
@@ -677,6 +678,10 @@ void FileVertex(LodMesh& mesh, int32_t v) {
   if (mesh.allFiled) mesh.all.Set(v, vertex.cost);
 }
 
+// Meshes of more vertices than this outgrow the cache: their collapses
+// wait on memory more than they work.
+constexpr int32_t kLookAheadVertices = 16384;
+
 // The next vertex to remove: the first one without neighbours; else the
 // cheapest one off the border whose collapse folds nothing; else, after
 // noting the vertex count as the minimum resolution, the cheapest of all.
@@ -744,8 +749,9 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
   }
   const int32_t stamp = ++mesh.stamp;
   // The vertex likely to go next, whose lists are asked for in stages as
-  // each address arrives, while this collapse works.
-  const int32_t next = mesh.preferred.RunnerUp();
+  // each address arrives, while this collapse works. Only on meshes too
+  // large for the cache to hold: on the others it would cost, not save.
+  const int32_t next = mesh.lookAhead ? mesh.preferred.RunnerUp() : -1;
   if (next >= 0) __builtin_prefetch(&mesh.vertices[next]);
   {
     // The collapse works on u's faces and on its neighbours' lists, which
@@ -860,6 +866,7 @@ CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
   mesh.vertices.resize(n);
   mesh.positions = positions.data();
   mesh.liveCount = n;
+  mesh.lookAhead = n > kLookAheadVertices;
 
   // The faces, every vertex's in triangle order; then each vertex's edges
   // from its faces, in the order in which linking the corners of each
