@@ -258,6 +258,20 @@ TEST_F(CollapseMap, AgreesWithTheStraightforwardForm) {
   }
 }
 
+// A mesh of more vertices than fit the cache takes the path that asks for
+// the likely next vertex early; most of them are left unused here, so that
+// the straightforward form stays quick.
+TEST_F(CollapseMap, LargeMeshAgreesWithTheStraightforwardForm) {
+  LodTestMesh mesh = Jitter(MakeGrid(12, 12), 0.3f, 5);
+  mesh.positions.resize(17000, Vec3{0.5f, 0.5f, 0.5f});
+  CollapseResult fast = ComputeCollapseOrder(mesh.positions, mesh.triangles);
+  CollapseResult reference = collapse_reference::ComputeCollapseOrder(mesh.positions, mesh.triangles);
+  ExpectValidOrder(fast, mesh.positions.size());
+  EXPECT_EQ(fast.permutation, reference.permutation);
+  EXPECT_EQ(fast.collapseMap, reference.collapseMap);
+  EXPECT_EQ(fast.minResolution, reference.minResolution);
+}
+
 // Random inserts, re-keyings and removals, with equal costs, negative ones
 // and zeros of both signs, checked against an ordered set after every step.
 TEST_F(CollapseMap, CostHeapKeepsTheLeastFirst) {
