@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -293,12 +294,16 @@ TEST_F(CollapseMap, CostHeapKeepsTheLeastFirst) {
       expected.insert({key[v], v});
     }
     ASSERT_EQ(heap.Contains(v), expected.count({key[v], v}) == 1);
-    // Taking a copy apart from the top shows the whole order.
+    // Taking a copy apart from the top shows the whole order, and the
+    // runner-up is always the one after the top.
     CostHeap copy = heap;
-    for (const auto& entry : expected) {
-      ASSERT_EQ(copy.Top(), entry.second) << "step " << step;
-      copy.Remove(entry.second);
+    for (auto entry = expected.begin(); entry != expected.end(); ++entry) {
+      ASSERT_EQ(copy.Top(), entry->second) << "step " << step;
+      const auto after = std::next(entry);
+      ASSERT_EQ(copy.RunnerUp(), after == expected.end() ? -1 : after->second) << "step " << step;
+      copy.Remove(entry->second);
     }
+    ASSERT_EQ(copy.RunnerUp(), -1);
     ASSERT_TRUE(copy.Empty());
   }
 }
