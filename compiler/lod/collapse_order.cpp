@@ -284,11 +284,6 @@ inline Lanes LoadLanes(const float* p) {
   return l;
 }
 inline void StoreLanes(float* p, Lanes l) { std::memcpy(p, &l, sizeof l); }
-inline Mask LoadMask(const int32_t* p) {
-  Mask m;
-  std::memcpy(&m, p, sizeof m);
-  return m;
-}
 inline void StoreMask(int32_t* p, Mask m) { std::memcpy(p, &m, sizeof m); }
 
 // The dot table of nf faces whose normals sit by component in nx, ny, nz,
