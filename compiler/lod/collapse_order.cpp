@@ -329,23 +329,32 @@ void FillDotTable(const float* nx, const float* ny, const float* nz, size_t nf, 
   for (int g = 0; g < kGroups; ++g) StoreMask(keeps + 4 * g, columnKeeps[g]);
 }
 
-// The smaller of two numbers that are not NaN, in the form of the lane
-// operations below. Of two zeros of different sign either may come back,
-// which changes no curvature: 1 - d is the same for both.
-inline float Smaller(float a, float b) { return a < b ? a : b; }
+// The least of a's four lanes, none of them not a number. Of two zeros of
+// different sign either may come back, which changes no curvature: 1 - d is
+// the same for both.
+inline float LeastLane(Lanes a) {
+  Lanes b = __builtin_shufflevector(a, a, 2, 3, 0, 1);
+  a = b < a ? b : a;
+  b = __builtin_shufflevector(a, a, 1, 0, 3, 2);
+  a = b < a ? b : a;
+  return a[0];
+}
 
-// The least over i < n of max(a[i], b[i]), n a positive multiple of four.
-// When none of the values is not a number, the order in which the least is
-// taken changes no value.
+// The least over i < n of max(a[i], b[i]), n a positive multiple of four
+// and 4 * kGroups unless kGroups is 0. When none of the values is not a
+// number, the order in which the least is taken changes no value.
+template <int kGroups>
 inline float LeastOf(const float* a, const float* b, size_t n) {
+  const size_t groups = kGroups > 0 ? kGroups : n / 4;
+  assert(groups >= 1 && 4 * groups == n);
   const Lanes a0 = LoadLanes(a), b0 = LoadLanes(b);
   Lanes least = a0 > b0 ? a0 : b0;
-  for (size_t i = 4; i < n; i += 4) {
-    const Lanes x = LoadLanes(a + i), y = LoadLanes(b + i);
+  for (size_t g = 1; g < groups; ++g) {
+    const Lanes x = LoadLanes(a + 4 * g), y = LoadLanes(b + 4 * g);
     const Lanes m = x > y ? x : y;
     least = m < least ? m : least;
   }
-  return Smaller(Smaller(least[0], least[2]), Smaller(least[1], least[3]));
+  return LeastLane(least);
 }
 
 // Cost of moving u onto its neighbour w when the edge between them has no
@@ -378,10 +387,48 @@ float UnusualEdgeCost(const LodMesh& mesh, const LodVertex& u, int32_t w, float 
   return penalty + curvature * length;
 }
 
-// The border flag and cheapest collapse of v, the earlier neighbour among
-// equal costs. When every collapse costs 1000000 or more (or is not a
-// number) the vertex still collapses onto its first neighbour, so that no
-// vertex leaves with faces.
+// v's cheapest collapse from the dot table of its ring (faces padded to np
+// = 4 * kGroups, or any multiple of four when kGroups is 0), the earlier
+// neighbour among equal costs. When every collapse costs 1000000 or more
+// (or is not a number) the vertex still collapses onto its first neighbour,
+// so that no vertex leaves with faces.
+template <int kGroups>
+void WeighEdges(LodMesh& mesh, LodVertex& vertex, size_t np, float penalty) {
+  const VertexRing& ring = mesh.ring;
+  const float* dots = ring.dots.data();
+  const int32_t* keeps = ring.keeps.data();
+  const int32_t* facePlace = mesh.facePlace.data();
+  [[maybe_unused]] const size_t nf = vertex.faces.size();
+  float cost = kNoCollapseCost;
+  int32_t target = -1;
+  for (const LodEdge& e : vertex.edges) {
+    float c;
+    if (static_cast<uint32_t>(e.faceCount) - 1u < 2u) {
+      // One or two faces on the edge. The collapse folds when one of them
+      // takes part in a folding pair.
+      const int32_t s0 = facePlace[e.sides[0]], s1 = facePlace[e.sides[1]];
+      assert(s0 >= 0 && s1 >= 0 && static_cast<size_t>(s0) < nf && static_cast<size_t>(s1) < nf);
+      assert(vertex.faces[s0] == e.sides[0] && vertex.faces[s1] == e.sides[1]);
+      if ((keeps[s0] & keeps[s1]) == 0) {
+        c = kFoldCost;
+      } else {
+        const float least = LeastOf<kGroups>(dots + s0 * np, dots + s1 * np, np);
+        const float curvature = std::max(0.0f, std::min(1.0f, (1.0f - least) * kCurvatureScale));
+        c = penalty + curvature * e.length;
+      }
+    } else {
+      c = UnusualEdgeCost(mesh, vertex, e.to, e.length, penalty);
+    }
+    // Branch-free: the outcome is data, not a pattern to predict.
+    const int32_t keep = -int32_t(!(c < cost));
+    target = (target & keep) | (e.to & ~keep);
+    cost = std::min(cost, c);
+  }
+  vertex.cost = cost;
+  vertex.target = target < 0 ? vertex.edges[0].to : target;
+}
+
+// The border flag and cheapest collapse of v (see WeighEdges).
 //
 // The costs come from v's ring: the dot products of the normals of every
 // pair of v's faces, which faces take part in a folding pair, and for every
@@ -399,7 +446,7 @@ float UnusualEdgeCost(const LodMesh& mesh, const LodVertex& u, int32_t w, float 
 void RefreshFewFaces(LodMesh& mesh, int32_t v) {
   LodVertex& vertex = mesh.vertices[v];
   const size_t nf = vertex.faces.size();
-  const size_t nn = vertex.edges.size();
+  [[maybe_unused]] const size_t nn = vertex.edges.size();
   vertex.kept.clear();
   VertexRing& ring = mesh.ring;
   // Normals by component, padded to a multiple of four with copies of the
@@ -408,7 +455,7 @@ void RefreshFewFaces(LodMesh& mesh, int32_t v) {
   const size_t np = (nf + 3) & ~size_t{3};
   ReserveRing(ring, np + 4);
   const int32_t* faces = vertex.faces.data();
-  const LodEdge* edges = vertex.edges.data();
+  [[maybe_unused]] const LodEdge* edges = vertex.edges.data();
   const LodTriangle* triangles = mesh.triangles.data();
   float* nx = ring.normals.data();
   float* ny = nx + ring.faceCapacity;
@@ -433,51 +480,24 @@ void RefreshFewFaces(LodMesh& mesh, int32_t v) {
     facePlace[faces[s]] = static_cast<int32_t>(s);
   }
 
+  // Every corner of v's faces is one of its neighbours, so an edge of a
+  // single face shows as an edge with one face.
+  assert(vertex.singleEdges == std::count_if(edges, edges + nn, [](const LodEdge& e) { return e.faceCount == 1; }));
+  vertex.border = vertex.singleEdges > 0;
+  const float penalty = vertex.border ? kBorderPenalty : 0.0f;
+
   // The table is symmetric, so a face takes part in a folding pair when
   // some dot in its column is below the limit or not a number.
   if (np == 4) {
     FillDotTable<1>(nx, ny, nz, nf, dots, keeps);
+    WeighEdges<1>(mesh, vertex, np, penalty);
   } else if (np == 8) {
     FillDotTable<2>(nx, ny, nz, nf, dots, keeps);
+    WeighEdges<2>(mesh, vertex, np, penalty);
   } else {
     FillDotTable(nx, ny, nz, nf, np, dots, keeps);
+    WeighEdges<0>(mesh, vertex, np, penalty);
   }
-
-  // Every corner of v's faces is one of its neighbours, so an edge of a
-  // single face shows as an edge with one face.
-  const bool border = vertex.singleEdges > 0;
-  assert(vertex.singleEdges == std::count_if(edges, edges + nn, [](const LodEdge& e) { return e.faceCount == 1; }));
-  vertex.border = border;
-
-  const float penalty = border ? kBorderPenalty : 0.0f;
-  float cost = kNoCollapseCost;
-  int32_t target = -1;
-  for (size_t k = 0; k < nn; ++k) {
-    const LodEdge& e = edges[k];
-    float c;
-    if (static_cast<uint32_t>(e.faceCount) - 1u < 2u) {
-      // One or two faces on the edge. The collapse folds when one of them
-      // takes part in a folding pair.
-      const int32_t s0 = facePlace[e.sides[0]], s1 = facePlace[e.sides[1]];
-      assert(s0 >= 0 && s1 >= 0 && static_cast<size_t>(s0) < nf && static_cast<size_t>(s1) < nf);
-      assert(faces[s0] == e.sides[0] && faces[s1] == e.sides[1]);
-      if ((keeps[s0] & keeps[s1]) == 0) {
-        c = kFoldCost;
-      } else {
-        const float least = LeastOf(dots + s0 * np, dots + s1 * np, np);
-        const float curvature = std::max(0.0f, std::min(1.0f, (1.0f - least) * kCurvatureScale));
-        c = penalty + curvature * e.length;
-      }
-    } else {
-      c = UnusualEdgeCost(mesh, vertex, e.to, e.length, penalty);
-    }
-    // Branch-free: the outcome is data, not a pattern to predict.
-    const int32_t keep = -int32_t(!(c < cost));
-    target = (target & keep) | (e.to & ~keep);
-    cost = std::min(cost, c);
-  }
-  vertex.cost = cost;
-  vertex.target = target < 0 ? edges[0].to : target;
 }
 
 // For an edge of one or two faces with normals a and b: the least over the
@@ -512,7 +532,7 @@ void LeastOverFaces(VertexRing& ring, const LodVertex& vertex, const Vec3& a, co
     leastFace = vertex.faces[i < vertex.faces.size() ? i : 0];
     return;
   }
-  least = Smaller(Smaller(lowest[0], lowest[2]), Smaller(lowest[1], lowest[3]));
+  least = LeastLane(lowest);
   size_t i = 0;
   while (!(terms[i] == least)) ++i;
   assert(i < np);
