@@ -77,9 +77,12 @@ struct alignas(64) LodVertex {
   ArenaList<KeptLeast> kept;
 };
 
-struct LodTriangle {
+// Half a cache line, so that a triangle never straddles two.
+struct alignas(32) LodTriangle {
   int32_t corners[3];
   Vec3 normal;
+  int32_t changed;  // the stamp of the collapse that last moved a corner of it or deleted it
+  int32_t place;    // its place among the faces of the vertex ComputeVertexCost gathered last
 };
 
 // The neighbourhood of one vertex as its collapse costs need it. Scratch of
@@ -109,10 +112,6 @@ struct LodMesh {
   int32_t marker = -1;
   std::vector<int32_t> formerNeighbours;  // scratch of CollapseVertex
   VertexRing ring;                        // scratch of ComputeVertexCost
-  std::vector<int32_t> facePlace;         // per triangle: its place among the faces of
-                                          // the vertex ComputeVertexCost gathered last
-  std::vector<int32_t> faceChanged;       // per triangle: the stamp of the collapse that
-                                          // last moved a corner of it or deleted it
   // Per vertex, scratch of CollapseVertex: mark is the stamp of the collapse
   // that last found it a neighbour of the target, slot then the place of
   // the target's edge to it; backMark is the stamp of the collapse that last
@@ -397,7 +396,7 @@ void WeighEdges(LodMesh& mesh, LodVertex& vertex, size_t np, float penalty) {
   const VertexRing& ring = mesh.ring;
   const float* dots = ring.dots.data();
   const int32_t* keeps = ring.keeps.data();
-  const int32_t* facePlace = mesh.facePlace.data();
+  const LodTriangle* triangles = mesh.triangles.data();
   [[maybe_unused]] const size_t nf = vertex.faces.size();
   float cost = kNoCollapseCost;
   int32_t target = -1;
@@ -406,7 +405,7 @@ void WeighEdges(LodMesh& mesh, LodVertex& vertex, size_t np, float penalty) {
     if (static_cast<uint32_t>(e.faceCount) - 1u < 2u) {
       // One or two faces on the edge. The collapse folds when one of them
       // takes part in a folding pair.
-      const int32_t s0 = facePlace[e.sides[0]], s1 = facePlace[e.sides[1]];
+      const int32_t s0 = triangles[e.sides[0]].place, s1 = triangles[e.sides[1]].place;
       assert(s0 >= 0 && s1 >= 0 && static_cast<size_t>(s0) < nf && static_cast<size_t>(s1) < nf);
       assert(vertex.faces[s0] == e.sides[0] && vertex.faces[s1] == e.sides[1]);
       if ((keeps[s0] & keeps[s1]) == 0) {
@@ -456,13 +455,12 @@ void RefreshFewFaces(LodMesh& mesh, int32_t v) {
   ReserveRing(ring, np + 4);
   const int32_t* faces = vertex.faces.data();
   [[maybe_unused]] const LodEdge* edges = vertex.edges.data();
-  const LodTriangle* triangles = mesh.triangles.data();
+  LodTriangle* triangles = mesh.triangles.data();
   float* nx = ring.normals.data();
   float* ny = nx + ring.faceCapacity;
   float* nz = ny + ring.faceCapacity;
   float* dots = ring.dots.data();
   int32_t* keeps = ring.keeps.data();
-  int32_t* facePlace = mesh.facePlace.data();
 
   if (nf > 0) {
     const Vec3 first = triangles[faces[0]].normal;
@@ -477,7 +475,7 @@ void RefreshFewFaces(LodMesh& mesh, int32_t v) {
     nx[s] = t.normal.x;
     ny[s] = t.normal.y;
     nz[s] = t.normal.z;
-    facePlace[faces[s]] = static_cast<int32_t>(s);
+    triangles[faces[s]].place = static_cast<int32_t>(s);
   }
 
   // Every corner of v's faces is one of its neighbours, so an edge of a
@@ -570,13 +568,12 @@ void RefreshManyFaces(LodMesh& mesh, int32_t v) {
   const size_t nf = vertex.faces.size();
   const size_t nn = vertex.edges.size();
   const int32_t stamp = mesh.stamp;
-  const int32_t* faceChanged = mesh.faceChanged.data();
   const LodTriangle* triangles = mesh.triangles.data();
   VertexRing& ring = mesh.ring;
   std::vector<int32_t>& changedFaces = ring.changedFaces;
   changedFaces.clear();
   for (int32_t f : vertex.faces) {
-    if (faceChanged[f] == stamp) changedFaces.push_back(f);
+    if (triangles[f].changed == stamp) changedFaces.push_back(f);
   }
 
   const size_t np = (nf + 3) & ~size_t{3};
@@ -596,8 +593,8 @@ void RefreshManyFaces(LodMesh& mesh, int32_t v) {
     float c;
     if (static_cast<uint32_t>(e.faceCount) - 1u < 2u) {
       const Vec3 a = triangles[e.sides[0]].normal, b = triangles[e.sides[1]].normal;
-      if (kept.face < 0 || faceChanged[kept.face] == stamp ||
-          faceChanged[e.sides[0]] == stamp || faceChanged[e.sides[1]] == stamp) {
+      if (kept.face < 0 || triangles[kept.face].changed == stamp ||
+          triangles[e.sides[0]].changed == stamp || triangles[e.sides[1]].changed == stamp) {
         if (!gathered) {
           ReserveRing(ring, np + 4);
           float* nx = ring.normals.data();
@@ -724,7 +721,7 @@ int32_t SelectNextVertex(LodMesh& mesh) {
 // drops it from every neighbour, which leaves the same lists.
 void DeleteTriangle(LodMesh& mesh, int32_t face, int32_t leaving) {
   const LodTriangle& t = mesh.triangles[face];
-  mesh.faceChanged[face] = mesh.stamp;
+  mesh.triangles[face].changed = mesh.stamp;
   for (int32_t c : t.corners) DropFace(mesh.vertices[c], face);
   for (int k = 0; k < 3; ++k) {
     int32_t a = t.corners[k];
@@ -822,7 +819,7 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
       }
     }
     Push(mesh.arena, target.faces, face);
-    mesh.faceChanged[face] = stamp;
+    t.changed = stamp;
     // Linking the corners can only add v: the other two corners share this
     // face and are neighbours already. The corners keep u as a neighbour
     // until u is removed below: dropping it there rather than here leaves
@@ -894,7 +891,7 @@ CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
   mesh.triangles.reserve(triangles.size());
   for (const std::array<int32_t, 3>& corners : triangles) {
     if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2]) continue;
-    LodTriangle t{{corners[0], corners[1], corners[2]}, Vec3{}};
+    LodTriangle t{{corners[0], corners[1], corners[2]}, Vec3{}, -1, -1};
     t.normal = FaceNormal(mesh, t);
     int32_t face = static_cast<int32_t>(mesh.triangles.size());
     mesh.triangles.push_back(t);
@@ -905,8 +902,6 @@ CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
     for (int32_t i = 0; i < n; ++i) LinkVertex(mesh, i, owner, slot);
   }
   mesh.marks.assign(n, LodMesh::Marks{-1, -1, -1, -1});
-  mesh.facePlace.assign(mesh.triangles.size(), -1);
-  mesh.faceChanged.assign(mesh.triangles.size(), -1);
   mesh.preferred.Reset(n);
   mesh.all.Reset(n);
   for (int32_t i = 0; i < n; ++i) {
