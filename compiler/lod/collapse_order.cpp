@@ -73,6 +73,7 @@ struct alignas(64) LodVertex {
   int32_t target = -1;
   bool border = false;
   bool live = true;
+  bool staleFaces = false;     // faces holds deleted faces (see DeleteTriangle)
   // Beside the edges while the vertex has many faces, else empty.
   ArenaList<KeptLeast> kept;
 };
@@ -121,6 +122,7 @@ struct LodMesh {
   };
   std::vector<Marks> marks;
   int32_t stamp = 0;
+  int32_t removed = -1;  // the vertex the current collapse removed, still in its neighbours' lists
 };
 
 // VectorLength(Subtract(b, a)) for the inner loops, inlined: the same
@@ -188,19 +190,7 @@ void EraseEdge(LodVertex& a, size_t k) {
   if (!a.kept.empty()) EraseAt(a.kept, k);
 }
 
-// Drops a neighbour a has.
-void DropNeighbour(LodVertex& a, int32_t b) { EraseEdge(a, FindEdge(a, b)); }
 
-// Drops a face a has.
-void DropFace(LodVertex& a, int32_t face) {
-  const int32_t* faces = a.faces.data();
-  size_t k = 0;
-  while (faces[k] != face) {
-    ++k;
-    assert(k < a.faces.size());
-  }
-  EraseAt(a.faces, k);
-}
 
 // Drops what a keeps of its edge k, whose faces have changed.
 void ForgetKept(LodVertex& a, size_t k) {
@@ -655,9 +645,56 @@ void RefreshManyFaces(LodMesh& mesh, int32_t v) {
 // refreshes.
 constexpr size_t kManyFaces = 24;
 
+// Takes out of v's lists, keeping the order of the rest, what the current
+// collapse has left there: the edge to the vertex it removed, and the faces
+// it deleted. Every vertex that holds them is refreshed in that collapse.
+// A pass that copies every item, so that where the stale ones sit is no
+// pattern for the branches to guess.
+void DropStale(LodMesh& mesh, LodVertex& vertex) {
+  if (mesh.removed >= 0) {
+    const int32_t removed = mesh.removed;
+    LodEdge* edges = vertex.edges.data();
+    const size_t n = vertex.edges.size();
+    size_t kept = 0;
+    int32_t singles = 0;
+    if (vertex.kept.empty()) {
+      for (size_t k = 0; k < n; ++k) {
+        const bool stale = edges[k].to == removed;
+        singles += stale & (edges[k].faceCount == 1);
+        edges[kept] = edges[k];
+        kept += !stale;
+      }
+    } else {
+      KeptLeast* least = vertex.kept.data();
+      for (size_t k = 0; k < n; ++k) {
+        const bool stale = edges[k].to == removed;
+        singles += stale & (edges[k].faceCount == 1);
+        edges[kept] = edges[k];
+        least[kept] = least[k];
+        kept += !stale;
+      }
+      vertex.kept.count = static_cast<uint32_t>(kept);
+    }
+    vertex.edges.count = static_cast<uint32_t>(kept);
+    vertex.singleEdges -= singles;
+  }
+  if (vertex.staleFaces) {
+    vertex.staleFaces = false;
+    int32_t* faces = vertex.faces.data();
+    const size_t n = vertex.faces.size();
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+      faces[kept] = faces[i];
+      kept += mesh.triangles[faces[i]].corners[0] >= 0;
+    }
+    vertex.faces.count = static_cast<uint32_t>(kept);
+  }
+}
+
 void ComputeVertexCost(LodMesh& mesh, int32_t v) {
   LodVertex& vertex = mesh.vertices[v];
   vertex.target = -1;
+  DropStale(mesh, vertex);
   if (vertex.edges.empty()) {
     vertex.border = false;
     vertex.cost = kIsolatedCost;
@@ -718,14 +755,18 @@ int32_t SelectNextVertex(LodMesh& mesh) {
 // Takes a face of the leaving vertex out of the mesh; other corners left
 // without a shared face stop being neighbours. The edges with the leaving
 // vertex are left alone, their face counts too: its removal right after
-// drops it from every neighbour, which leaves the same lists.
+// drops it from every neighbour, which leaves the same lists. The face
+// stays in its corners' lists with its corners set to -1, so that no search
+// for a corner finds it, until their refresh drops it (DropStale).
 void DeleteTriangle(LodMesh& mesh, int32_t face, int32_t leaving) {
-  const LodTriangle& t = mesh.triangles[face];
-  mesh.triangles[face].changed = mesh.stamp;
-  for (int32_t c : t.corners) DropFace(mesh.vertices[c], face);
+  LodTriangle& t = mesh.triangles[face];
+  const int32_t corners[3] = {t.corners[0], t.corners[1], t.corners[2]};
+  t.changed = mesh.stamp;
+  t.corners[0] = t.corners[1] = t.corners[2] = -1;
+  for (int32_t c : corners) mesh.vertices[c].staleFaces = true;
   for (int k = 0; k < 3; ++k) {
-    int32_t a = t.corners[k];
-    int32_t b = t.corners[(k + 1) % 3];
+    int32_t a = corners[k];
+    int32_t b = corners[(k + 1) % 3];
     if (a == leaving || b == leaving) continue;
     LodVertex& va = mesh.vertices[a];
     LodVertex& vb = mesh.vertices[b];
@@ -739,11 +780,13 @@ void DeleteTriangle(LodMesh& mesh, int32_t face, int32_t leaving) {
   }
 }
 
+// Takes u out of the mesh. Its neighbours keep their edges to it until
+// their refresh right after drops them (DropStale).
 void RemoveVertex(LodMesh& mesh, int32_t u) {
   LodVertex& vertex = mesh.vertices[u];
   assert(vertex.live && mesh.liveCount > 0);
-  for (const LodEdge& e : vertex.edges) DropNeighbour(mesh.vertices[e.to], u);
   vertex.edges.clear();
+  vertex.faces.clear();
   vertex.singleEdges = 0;
   vertex.live = false;
   --mesh.liveCount;
@@ -808,6 +851,7 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
     int32_t face = mesh.vertices[u].faces.back();
     mesh.vertices[u].faces.pop_back();
     LodTriangle& t = mesh.triangles[face];
+    if (t.corners[0] < 0) continue;  // deleted above
     int32_t others[2];  // the corners besides u, in corner order
     int count = 0;
     assert(HasCorner(t, u) && !HasCorner(t, v));
@@ -853,10 +897,12 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
   if (next >= 0) {
     for (const LodEdge& e : mesh.vertices[next].edges) __builtin_prefetch(&mesh.vertices[e.to]);
   }
+  mesh.removed = u;
   for (int32_t w : mesh.formerNeighbours) {
     ComputeVertexCost(mesh, w);
     FileVertex(mesh, w);
   }
+  mesh.removed = -1;
 }
 
 }  // namespace
