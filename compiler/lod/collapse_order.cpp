@@ -434,16 +434,12 @@ void WeighEdges(LodMesh& mesh, LodVertex& vertex, size_t np, float penalty) {
 // column s.
 void RefreshFewFaces(LodMesh& mesh, int32_t v) {
   LodVertex& vertex = mesh.vertices[v];
-  const size_t nf = vertex.faces.size();
+  const size_t listed = vertex.faces.size();
   [[maybe_unused]] const size_t nn = vertex.edges.size();
   vertex.kept.clear();
   VertexRing& ring = mesh.ring;
-  // Normals by component, padded to a multiple of four with copies of the
-  // first face's normal: the copies change no least or largest dot product,
-  // and the loops below run in whole groups.
-  const size_t np = (nf + 3) & ~size_t{3};
-  ReserveRing(ring, np + 4);
-  const int32_t* faces = vertex.faces.data();
+  ReserveRing(ring, ((listed + 3) & ~size_t{3}) + 4);
+  int32_t* faces = vertex.faces.data();
   [[maybe_unused]] const LodEdge* edges = vertex.edges.data();
   LodTriangle* triangles = mesh.triangles.data();
   float* nx = ring.normals.data();
@@ -452,20 +448,32 @@ void RefreshFewFaces(LodMesh& mesh, int32_t v) {
   float* dots = ring.dots.data();
   int32_t* keeps = ring.keeps.data();
 
+  // The normals, and each face's place, where the edges find their sides;
+  // the faces deleted since the last refresh leave the list on the way
+  // (see DeleteTriangle).
+  size_t nf = 0;
+  for (size_t i = 0; i < listed; ++i) {
+    const int32_t f = faces[i];
+    LodTriangle& t = triangles[f];
+    assert(t.corners[0] < 0 || HasCorner(t, v));
+    faces[nf] = f;
+    nx[nf] = t.normal.x;
+    ny[nf] = t.normal.y;
+    nz[nf] = t.normal.z;
+    t.place = static_cast<int32_t>(nf);
+    nf += t.corners[0] >= 0;
+  }
+  vertex.faces.count = static_cast<uint32_t>(nf);
+  vertex.staleFaces = false;
+  // Padded to a multiple of four with copies of the first face's normal:
+  // the copies change no least or largest dot product, and the loops below
+  // run in whole groups.
+  const size_t np = (nf + 3) & ~size_t{3};
   if (nf > 0) {
     const Vec3 first = triangles[faces[0]].normal;
     StoreLanes(nx + nf, Broadcast(first.x));
     StoreLanes(ny + nf, Broadcast(first.y));
     StoreLanes(nz + nf, Broadcast(first.z));
-  }
-  // The normals, and each face's place, where the edges find their sides.
-  for (size_t s = 0; s < nf; ++s) {
-    const LodTriangle& t = triangles[faces[s]];
-    assert(HasCorner(t, v));
-    nx[s] = t.normal.x;
-    ny[s] = t.normal.y;
-    nz[s] = t.normal.z;
-    triangles[faces[s]].place = static_cast<int32_t>(s);
   }
 
   // Every corner of v's faces is one of its neighbours, so an edge of a
@@ -645,12 +653,14 @@ void RefreshManyFaces(LodMesh& mesh, int32_t v) {
 // refreshes.
 constexpr size_t kManyFaces = 24;
 
-// Takes out of v's lists, keeping the order of the rest, what the current
-// collapse has left there: the edge to the vertex it removed, and the faces
-// it deleted. Every vertex that holds them is refreshed in that collapse.
-// A pass that copies every item, so that where the stale ones sit is no
-// pattern for the branches to guess.
-void DropStale(LodMesh& mesh, LodVertex& vertex) {
+// What a collapse leaves in its neighbours' lists, for their refresh in
+// the same collapse to take out, keeping the order of the rest: the edge to
+// the vertex it removed, and the faces it deleted. Each is a pass that
+// copies every item, so that where the stale ones sit is no pattern for the
+// branches to guess.
+
+// Drops v's edge to the vertex the current collapse removed.
+void DropStaleEdges(LodMesh& mesh, LodVertex& vertex) {
   if (mesh.removed >= 0) {
     const int32_t removed = mesh.removed;
     LodEdge* edges = vertex.edges.data();
@@ -678,6 +688,11 @@ void DropStale(LodMesh& mesh, LodVertex& vertex) {
     vertex.edges.count = static_cast<uint32_t>(kept);
     vertex.singleEdges -= singles;
   }
+}
+
+// Drops the deleted faces from v's list (RefreshFewFaces does the same on
+// its way through the faces).
+void DropStaleFaces(LodMesh& mesh, LodVertex& vertex) {
   if (vertex.staleFaces) {
     vertex.staleFaces = false;
     int32_t* faces = vertex.faces.data();
@@ -694,14 +709,20 @@ void DropStale(LodMesh& mesh, LodVertex& vertex) {
 void ComputeVertexCost(LodMesh& mesh, int32_t v) {
   LodVertex& vertex = mesh.vertices[v];
   vertex.target = -1;
-  DropStale(mesh, vertex);
+  DropStaleEdges(mesh, vertex);
   if (vertex.edges.empty()) {
+    // Without neighbours, every face left in the list is a deleted one.
+    vertex.faces.clear();
+    vertex.staleFaces = false;
     vertex.border = false;
     vertex.cost = kIsolatedCost;
     vertex.kept.clear();
     return;
   }
+  // The count may still hold deleted faces: either refresh gives the same
+  // costs, so the choice of the form need not wait for them to go.
   if (vertex.faces.size() > kManyFaces) {
+    DropStaleFaces(mesh, vertex);
     RefreshManyFaces(mesh, v);
   } else {
     RefreshFewFaces(mesh, v);
@@ -757,7 +778,7 @@ int32_t SelectNextVertex(LodMesh& mesh) {
 // vertex are left alone, their face counts too: its removal right after
 // drops it from every neighbour, which leaves the same lists. The face
 // stays in its corners' lists with its corners set to -1, so that no search
-// for a corner finds it, until their refresh drops it (DropStale).
+// for a corner finds it, until their refresh drops it.
 void DeleteTriangle(LodMesh& mesh, int32_t face, int32_t leaving) {
   LodTriangle& t = mesh.triangles[face];
   const int32_t corners[3] = {t.corners[0], t.corners[1], t.corners[2]};
@@ -781,7 +802,7 @@ void DeleteTriangle(LodMesh& mesh, int32_t face, int32_t leaving) {
 }
 
 // Takes u out of the mesh. Its neighbours keep their edges to it until
-// their refresh right after drops them (DropStale).
+// their refresh right after drops them (DropStaleEdges).
 void RemoveVertex(LodMesh& mesh, int32_t u) {
   LodVertex& vertex = mesh.vertices[u];
   assert(vertex.live && mesh.liveCount > 0);
