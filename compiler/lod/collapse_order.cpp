@@ -857,6 +857,15 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
     __builtin_prefetch(mesh.vertices[next].edges.data());
     __builtin_prefetch(mesh.vertices[next].faces.data());
   }
+  if (mesh.lookAhead) {
+    // The refreshes below read every face of the neighbours, whose lists
+    // have come in by now; so do the positions of the neighbours, which may
+    // become v's.
+    for (int32_t w : mesh.formerNeighbours) {
+      __builtin_prefetch(&mesh.positions[w]);
+      for (int32_t f : mesh.vertices[w].faces) __builtin_prefetch(&mesh.triangles[f]);
+    }
+  }
 
   // Marks v's neighbours with a stamp of this collapse, to be extended as v
   // gains more, and notes where v's edges to them are. Until u is removed
