@@ -838,7 +838,10 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
     for (int32_t f : leaving.faces) __builtin_prefetch(&mesh.triangles[f]);
     for (const LodEdge& e : leaving.edges) {
       const LodVertex& w = mesh.vertices[e.to];
-      __builtin_prefetch(w.edges.data());
+      const char* edges = reinterpret_cast<const char*>(w.edges.data());
+      __builtin_prefetch(edges);
+      __builtin_prefetch(edges + 64);
+      __builtin_prefetch(edges + 128);
       __builtin_prefetch(w.faces.data());
     }
   }
