@@ -835,6 +835,11 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
     // overlap instead of coming one after the other.
     const LodVertex& leaving = mesh.vertices[u];
     for (const LodEdge& e : leaving.edges) __builtin_prefetch(&mesh.vertices[e.to]);
+    if (mesh.lookAhead) {
+      // Where the neighbours, refiled below, and u sit in the heap.
+      for (const LodEdge& e : leaving.edges) __builtin_prefetch(&mesh.preferred.place[e.to]);
+      __builtin_prefetch(&mesh.preferred.place[u]);
+    }
     for (int32_t f : leaving.faces) __builtin_prefetch(&mesh.triangles[f]);
     for (const LodEdge& e : leaving.edges) {
       const LodVertex& w = mesh.vertices[e.to];
