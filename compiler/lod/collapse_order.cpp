@@ -376,11 +376,31 @@ float UnusualEdgeCost(const LodMesh& mesh, const LodVertex& u, int32_t w, float 
   return penalty + curvature * length;
 }
 
-// v's cheapest collapse from the dot table of its ring (faces padded to np
-// = 4 * kGroups, or any multiple of four when kGroups is 0), the earlier
-// neighbour among equal costs. When every collapse costs 1000000 or more
-// (or is not a number) the vertex still collapses onto its first neighbour,
-// so that no vertex leaves with faces.
+// The running choice of a vertex's cheapest collapse, edge by edge in list
+// order: the least cost below 1000000, the earlier neighbour among equal
+// costs.
+struct Cheapest {
+  float cost = kNoCollapseCost;
+  int32_t target = -1;
+
+  // Weighs the collapse onto neighbour to, of cost c. Branch-free: the
+  // outcome is data, not a pattern to predict.
+  void Weigh(float c, int32_t to) {
+    const int32_t keep = -int32_t(!(c < cost));
+    target = (target & keep) | (to & ~keep);
+    cost = std::min(cost, c);
+  }
+  // Stores the choice as v's cost and target. When every collapse costs
+  // 1000000 or more (or is not a number) the vertex still collapses onto
+  // its first neighbour, so that no vertex leaves with faces.
+  void StoreIn(LodVertex& vertex) const {
+    vertex.cost = cost;
+    vertex.target = target < 0 ? vertex.edges[0].to : target;
+  }
+};
+
+// v's cheapest collapse (see Cheapest) from the dot table of its ring (faces
+// padded to np = 4 * kGroups, or any multiple of four when kGroups is 0).
 template <int kGroups>
 void WeighEdges(LodMesh& mesh, LodVertex& vertex, size_t np, float penalty) {
   const VertexRing& ring = mesh.ring;
@@ -388,8 +408,7 @@ void WeighEdges(LodMesh& mesh, LodVertex& vertex, size_t np, float penalty) {
   const int32_t* keeps = ring.keeps.data();
   const LodTriangle* triangles = mesh.triangles.data();
   [[maybe_unused]] const size_t nf = vertex.faces.size();
-  float cost = kNoCollapseCost;
-  int32_t target = -1;
+  Cheapest cheapest;
   for (const LodEdge& e : vertex.edges) {
     float c;
     if (static_cast<uint32_t>(e.faceCount) - 1u < 2u) {
@@ -408,13 +427,9 @@ void WeighEdges(LodMesh& mesh, LodVertex& vertex, size_t np, float penalty) {
     } else {
       c = UnusualEdgeCost(mesh, vertex, e.to, e.length, penalty);
     }
-    // Branch-free: the outcome is data, not a pattern to predict.
-    const int32_t keep = -int32_t(!(c < cost));
-    target = (target & keep) | (e.to & ~keep);
-    cost = std::min(cost, c);
+    cheapest.Weigh(c, e.to);
   }
-  vertex.cost = cost;
-  vertex.target = target < 0 ? vertex.edges[0].to : target;
+  cheapest.StoreIn(vertex);
 }
 
 // The border flag and cheapest collapse of v (see WeighEdges).
@@ -583,8 +598,7 @@ void RefreshManyFaces(LodMesh& mesh, int32_t v) {
   const float penalty = border ? kBorderPenalty : 0.0f;
   if (vertex.kept.empty()) Assign(mesh.arena, vertex.kept, nn, KeptLeast{0.0f, -1});
   assert(vertex.kept.size() == nn);
-  float cost = kNoCollapseCost;
-  int32_t target = -1;
+  Cheapest cheapest;
   for (size_t k = 0; k < nn; ++k) {
     const LodEdge& e = vertex.edges[k];
     KeptLeast& kept = vertex.kept[k];
@@ -640,13 +654,9 @@ void RefreshManyFaces(LodMesh& mesh, int32_t v) {
       kept.face = -1;
       c = UnusualEdgeCost(mesh, vertex, e.to, e.length, penalty);
     }
-    // Branch-free: the outcome is data, not a pattern to predict.
-    const int32_t keep = -int32_t(!(c < cost));
-    target = (target & keep) | (e.to & ~keep);
-    cost = std::min(cost, c);
+    cheapest.Weigh(c, e.to);
   }
-  vertex.cost = cost;
-  vertex.target = target < 0 ? vertex.edges[0].to : target;
+  cheapest.StoreIn(vertex);
 }
 
 // Vertices of more faces than this keep their edges' least dots between
