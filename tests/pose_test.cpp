@@ -56,6 +56,45 @@ TEST_F(PoseTest, VerticesBlendTheirWeightsAsStored) {
   EXPECT_EQ(pose.positions[1], (Vec3{1, 2, 3}));
 }
 
+// A surface's positions come from its model vertices' weights, in the
+// surface's order, the same values the whole model's skinning gives; its own
+// copies' weights (a tag surface's are re-expressed) are not read. The
+// surface is long enough for the reads ahead, and lists model vertices out
+// of order and some twice.
+TEST_F(PoseTest, SurfaceVerticesSkinTheirModelVertices) {
+  SkeletalModel model = MakeModel(3, 2);
+  BoneTransform& turned = model.frames[1].boneTransforms[1];
+  turned.origin = {0.5f, -2, 7};
+  turned.axisX = {0, 0.6f, 0.8f};
+  turned.axisY = {0, -0.8f, 0.6f};
+  turned.axisZ = {1, 0, 0};
+  model.frames[1].boneTransforms[2].origin = {-3, 1, 0.25f};
+  for (int i = 0; i < 90; ++i) {
+    int v = AddVertex(model, {0.1f * i, 1.0f / (i + 1), -0.3f * i}, i % 3);
+    if (i % 4 == 0) {
+      model.vertices[v].numWeights = 2;
+      model.vertices[v].weights[0].weight = 0.3f;
+      model.vertices[v].weights[1] = {(i + 1) % 3, {1, 2, 0.01f * i}, 0.7f};
+    }
+  }
+  Surface surface;
+  for (int k = 0; k < 120; ++k) {
+    SkinVertex copy = model.vertices[(k * 37) % 90];
+    copy.weights[0].offset = {99, 99, 99};
+    surface.vertices.push_back(copy);
+  }
+  FramePose pose;
+  ComputeFramePositions(model, 1, pose);
+  std::vector<Vec3> positions = {{1, 1, 1}};
+  SkinSurfaceVertices(model, surface, pose, positions);
+  ASSERT_EQ(positions.size(), surface.vertices.size());
+  for (size_t k = 0; k < positions.size(); ++k) {
+    EXPECT_EQ(positions[k], pose.positions[surface.vertices[k].sourceIndex]) << "vertex " << k;
+  }
+  SkinSurfaceVertices(model, Surface{}, pose, positions);
+  EXPECT_TRUE(positions.empty());
+}
+
 TEST_F(PoseTest, FrameOutsideTheAnimationIsFatal) {
   SkeletalModel model = MakeModel(1, 3);
   FramePose pose;

@@ -82,13 +82,10 @@ void ApplyCollapseOrder(Surface& surface, CollapseResult& order) {
 
 void BuildCollapseMaps(SkeletalModel& model, int frame, bool report) {
   FramePose pose;
-  ComputeFramePositions(model, frame, pose);
+  GetFrameBones(model, frame, pose);
   std::vector<Vec3> positions;
   for (Surface& surface : model.surfaces) {
-    positions.resize(surface.vertices.size());
-    for (size_t k = 0; k < surface.vertices.size(); ++k) {
-      positions[k] = pose.positions[surface.vertices[k].sourceIndex];
-    }
+    SkinSurfaceVertices(model, surface, pose, positions);
     CollapseResult order = ComputeCollapseOrder(positions, surface.triangles);
     if (report) {
       Verbose("%s: collapse map, %d verts, %d min res\n", surface.name, surface.numVertices,

@@ -1,5 +1,7 @@
 #include "compiler/model/pose.h"
 
+#include <cassert>
+
 #include "compiler/console.h"
 
 namespace corvask {
@@ -53,6 +55,30 @@ void SkinVertices(const SkeletalModel& model, FramePose& pose) {
   pose.positions.resize(model.numVertices);
   for (int i = 0; i < model.numVertices; ++i) {
     pose.positions[i] = SkinnedPosition(model.vertices[i], pose);
+  }
+}
+
+void SkinSurfaceVertices(const SkeletalModel& model, const Surface& surface, const FramePose& pose,
+                         std::vector<Vec3>& positions) {
+  // Both vertex lists hold large records, so each step reads two cache lines
+  // far from the last ones: the surface record's source index is asked for
+  // kIndexAhead vertices ahead and the model record's weights kAhead ahead,
+  // which lets the waits overlap.
+  constexpr size_t kAhead = 16, kIndexAhead = 32;
+  const size_t n = surface.vertices.size();
+  const SkinVertex* copies = surface.vertices.data();
+  const SkinVertex* sources = model.vertices.data();
+  positions.resize(n);
+  for (size_t k = 0; k < n; ++k) {
+    if (k + kIndexAhead < n) __builtin_prefetch(&copies[k + kIndexAhead].sourceIndex);
+    if (k + kAhead < n) {
+      const char* ahead = reinterpret_cast<const char*>(&sources[copies[k + kAhead].sourceIndex]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + sizeof(int32_t) + sizeof(BoneWeight) - 1);  // the end of the first weight
+    }
+    const int32_t source = copies[k].sourceIndex;
+    assert(source >= 0 && source < model.numVertices);
+    positions[k] = SkinnedPosition(sources[source], pose);
   }
 }
 

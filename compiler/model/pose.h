@@ -33,6 +33,13 @@ common::Vec3 SkinnedPosition(const SkinVertex& vertex, const FramePose& pose);
 // Places every model vertex into pose.positions with SkinnedPosition.
 void SkinVertices(const SkeletalModel& model, FramePose& pose);
 
+// Places the position of every vertex of the surface, in its order, into
+// positions: SkinnedPosition of its model vertex (by sourceIndex, which must
+// be below numVertices). Skins only what the surface uses; a model vertex
+// with several copies in the surface is skinned for each, to the same value.
+void SkinSurfaceVertices(const SkeletalModel& model, const Surface& surface, const FramePose& pose,
+                         std::vector<common::Vec3>& positions);
+
 // GetFrameBones followed by SkinVertices: pose.positions[i] is the skinned
 // position of model vertex i in the frame.
 void ComputeFramePositions(const SkeletalModel& model, int frame, FramePose& pose);
