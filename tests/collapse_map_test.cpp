@@ -370,6 +370,55 @@ TEST_F(CollapseMap, SurfacesAreRewritten) {
   EXPECT_EQ(after.minLodVertices, expected.minResolution);
 }
 
+// Every field a vertex holds (its weights in use, normal, source index and
+// texture coordinates) travels with it to its new place, on a surface long
+// enough for the moves to read ahead and with 0 to 4 weights per vertex.
+TEST_F(CollapseMap, VerticesMoveWithAllTheirFields) {
+  SkeletalModel model = MakeModel(3, 1);
+  const LodTestMesh sphere = MakeSphere(9, 12, 0.08f);
+  for (size_t i = 0; i < sphere.positions.size(); ++i) {
+    const int v = AddVertex(model, sphere.positions[i], int(i % 3));
+    SkinVertex& vertex = model.vertices[v];
+    vertex.numWeights = int32_t(i % 5);
+    for (int w = 1; w < vertex.numWeights; ++w) {
+      vertex.weights[w] = {(v + w) % 3, {float(w), float(i), -1}, 0.125f * w};
+    }
+    vertex.normal = {float(i), 0.5f, -2.0f * float(i)};
+    vertex.texCoord[0] = 0.25f * float(i);
+    vertex.texCoord[1] = -float(i);
+  }
+  AddSurface(model, "skin", 0);
+  for (const auto& t : sphere.triangles) AddSurfaceTriangle(model, 0, t[0], t[1], t[2]);
+  const std::vector<SkinVertex> before = model.surfaces[0].vertices;
+  ASSERT_GT(before.size(), 64u);
+
+  BuildCollapseMaps(model, 0, false);
+
+  const std::vector<SkinVertex>& after = model.surfaces[0].vertices;
+  ASSERT_EQ(after.size(), before.size());
+  // Each model vertex has one copy in the surface: its source index finds it.
+  std::vector<int> copyOf(model.vertices.size(), -1), seen(before.size(), 0);
+  for (size_t k = 0; k < before.size(); ++k) copyOf[before[k].sourceIndex] = int(k);
+  for (size_t k = 0; k < after.size(); ++k) {
+    const SkinVertex& moved = after[k];
+    ASSERT_TRUE(moved.sourceIndex >= 0 && size_t(moved.sourceIndex) < copyOf.size());
+    const int from = copyOf[moved.sourceIndex];
+    ASSERT_GE(from, 0);
+    ++seen[from];
+    const SkinVertex& original = before[from];
+    ASSERT_EQ(moved.numWeights, original.numWeights) << "place " << k;
+    for (int w = 0; w < moved.numWeights; ++w) {
+      EXPECT_EQ(moved.weights[w].boneIndex, original.weights[w].boneIndex) << "place " << k;
+      EXPECT_EQ(moved.weights[w].offset, original.weights[w].offset) << "place " << k;
+      EXPECT_EQ(moved.weights[w].weight, original.weights[w].weight) << "place " << k;
+    }
+    EXPECT_EQ(moved.normal, original.normal) << "place " << k;
+    EXPECT_EQ(moved.texCoord[0], original.texCoord[0]) << "place " << k;
+    EXPECT_EQ(moved.texCoord[1], original.texCoord[1]) << "place " << k;
+  }
+  for (int count : seen) EXPECT_EQ(count, 1);
+}
+
 TEST_F(CollapseMap, VerboseReportOnlyWhenAsked) {
   SkeletalModel model;
   {

@@ -15,12 +15,26 @@ using namespace common;
 
 namespace {
 
-// Asks for the cache lines of one vertex record ahead of its use.
+// Copies the fields of a vertex record that hold its value: the weights in
+// use, the normal, the source index and the texture coordinates. The weight
+// slots past numWeights hold nothing and are left as they were; on a large
+// surface they are most of the record's bytes.
+inline void MoveVertex(SkinVertex& to, const SkinVertex& from) {
+  assert(from.numWeights >= 0 && from.numWeights <= MAX_WEIGHTS);
+  to.numWeights = from.numWeights;
+  for (int32_t w = 0; w < from.numWeights; ++w) to.weights[w] = from.weights[w];
+  to.normal = from.normal;
+  to.sourceIndex = from.sourceIndex;
+  to.texCoord[0] = from.texCoord[0];
+  to.texCoord[1] = from.texCoord[1];
+}
+
+// Asks for the cache lines of a vertex record that MoveVertex reads first:
+// the one with the weight count and the first weight, and the one with the
+// normal.
 inline void PrefetchVertex(const SkinVertex* vertex) {
-  const uintptr_t begin = reinterpret_cast<uintptr_t>(vertex);
-  for (uintptr_t line = begin & ~uintptr_t{63}; line < begin + sizeof(SkinVertex); line += 64) {
-    __builtin_prefetch(reinterpret_cast<const void*>(line));
-  }
+  __builtin_prefetch(&vertex->numWeights);
+  __builtin_prefetch(&vertex->normal);
 }
 
 // Moves every vertex to its place in the collapse order where it stands,
@@ -62,14 +76,15 @@ void ApplyCollapseOrder(Surface& surface, CollapseResult& order) {
   SkinVertex* vertices = surface.vertices.data();
   for (size_t i = 0; i < moves; ++i) {
     const int32_t start = walk[i];
-    const SkinVertex first = vertices[start];
+    SkinVertex first;
+    MoveVertex(first, vertices[start]);
     int32_t place = start;
     for (++i; walk[i] >= 0; ++i) {
       if (walk[i + kAhead] >= 0) PrefetchVertex(&vertices[walk[i + kAhead]]);
-      vertices[place] = vertices[walk[i]];
+      MoveVertex(vertices[place], vertices[walk[i]]);
       place = walk[i];
     }
-    vertices[place] = first;
+    MoveVertex(vertices[place], first);
   }
   for (std::array<int32_t, 3>& triangle : surface.triangles) {
     for (int32_t& corner : triangle) corner = permutation[corner];

@@ -9,9 +9,11 @@
 namespace corvask {
 
 // Simplifies every surface, in list order, on the vertex positions of the
-// given frame: vertices are moved to their new places, triangle corners
-// renumbered (the triangles keep their order), collapseMap and minLodVertices
-// set. With report and verbose output on, prints one line per surface.
+// given frame: vertices are moved to their new places (the weights in use,
+// normal, source index and texture coordinates; weight slots past numWeights
+// are not carried), triangle corners renumbered (the triangles keep their
+// order), collapseMap and minLodVertices set. With report and verbose output
+// on, prints one line per surface.
 void BuildCollapseMaps(SkeletalModel& model, int frame, bool report);
 
 }  // namespace corvask
