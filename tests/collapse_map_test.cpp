@@ -274,37 +274,39 @@ TEST_F(CollapseMap, LargeMeshAgreesWithTheStraightforwardForm) {
 }
 
 // Random inserts, re-keyings and removals, with equal costs, negative ones
-// and zeros of both signs, checked against an ordered set after every step.
+// and zeros of both signs, checked against an ordered set after every step;
+// on few vertices, and on enough for a heap three levels deep.
 TEST_F(CollapseMap, CostHeapKeepsTheLeastFirst) {
-  const int32_t n = 16;
-  CostHeap heap;
-  heap.Reset(n);
-  std::vector<float> key(n, 0.0f);
-  std::set<std::pair<float, int32_t>> expected;
-  std::mt19937 random(5);
-  for (int step = 0; step < 5000; ++step) {
-    int32_t v = static_cast<int32_t>(random() % n);
-    if (expected.count({key[v], v})) expected.erase({key[v], v});
-    if (random() % 3 == 0) {
-      heap.Remove(v);
-    } else {
-      key[v] = float(int(random() % 24) - 8);
-      if (key[v] == 0.0f && random() % 2) key[v] = -0.0f;
-      heap.Set(v, key[v]);
-      expected.insert({key[v], v});
+  for (const auto& [n, steps] : {std::pair{16, 5000}, std::pair{300, 600}}) {
+    CostHeap heap;
+    heap.Reset(n);
+    std::vector<float> key(n, 0.0f);
+    std::set<std::pair<float, int32_t>> expected;
+    std::mt19937 random(5);
+    for (int step = 0; step < steps; ++step) {
+      int32_t v = static_cast<int32_t>(random() % n);
+      if (expected.count({key[v], v})) expected.erase({key[v], v});
+      if (random() % 3 == 0) {
+        heap.Remove(v);
+      } else {
+        key[v] = float(int(random() % 24) - 8);
+        if (key[v] == 0.0f && random() % 2) key[v] = -0.0f;
+        heap.Set(v, key[v]);
+        expected.insert({key[v], v});
+      }
+      ASSERT_EQ(heap.Contains(v), expected.count({key[v], v}) == 1);
+      // Taking a copy apart from the top shows the whole order, and the
+      // runner-up is always the one after the top.
+      CostHeap copy = heap;
+      for (auto entry = expected.begin(); entry != expected.end(); ++entry) {
+        ASSERT_EQ(copy.Top(), entry->second) << "n " << n << " step " << step;
+        const auto after = std::next(entry);
+        ASSERT_EQ(copy.RunnerUp(), after == expected.end() ? -1 : after->second) << "n " << n << " step " << step;
+        copy.Remove(entry->second);
+      }
+      ASSERT_EQ(copy.RunnerUp(), -1);
+      ASSERT_TRUE(copy.Empty());
     }
-    ASSERT_EQ(heap.Contains(v), expected.count({key[v], v}) == 1);
-    // Taking a copy apart from the top shows the whole order, and the
-    // runner-up is always the one after the top.
-    CostHeap copy = heap;
-    for (auto entry = expected.begin(); entry != expected.end(); ++entry) {
-      ASSERT_EQ(copy.Top(), entry->second) << "step " << step;
-      const auto after = std::next(entry);
-      ASSERT_EQ(copy.RunnerUp(), after == expected.end() ? -1 : after->second) << "step " << step;
-      copy.Remove(entry->second);
-    }
-    ASSERT_EQ(copy.RunnerUp(), -1);
-    ASSERT_TRUE(copy.Empty());
   }
 }
 

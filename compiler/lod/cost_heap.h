@@ -1,30 +1,56 @@
-// CostHeap: a binary min-heap of vertex numbers ordered by (cost, number),
-// which tracks each vertex's place so that a vertex can be re-keyed or taken
-// out in O(log n). The collapse order keeps its candidate vertices in it.
+// CostHeap: a min-heap of vertex numbers ordered by (cost, number), which
+// tracks each vertex's place so that a vertex can be re-keyed or taken out
+// in O(log n). The collapse order keeps its candidate vertices in it.
 #ifndef COMPILER_LOD_COST_HEAP_H_
 #define COMPILER_LOD_COST_HEAP_H_
 
 #include <bit>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace corvask {
 
+// Storage whose blocks start on a cache line.
+template <class T>
+struct LineAlignedAllocator {
+  using value_type = T;
+  static constexpr std::align_val_t kLine{64};
+  LineAlignedAllocator() = default;
+  template <class U>
+  LineAlignedAllocator(const LineAlignedAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kLine)); }
+  void deallocate(T* p, size_t) { ::operator delete(p, kLine); }
+  template <class U>
+  bool operator==(const LineAlignedAllocator<U>&) const { return true; }
+};
+
 struct CostHeap {
+  // Each entry has up to kArity children, kArity * i + 1 ... kArity * i +
+  // kArity, which fill exactly one cache line: the heap is a third as deep
+  // as a binary one, a step down reads one line, and the least child is
+  // picked by comparisons without branches. Keys are unique, so the top and
+  // every answer are the same whatever the arity.
+  static constexpr int32_t kArity = 8;
+  // Entry i lives in slots[kPad + i]: the slots start on a line, so every
+  // group of children starts on one too.
+  static constexpr int32_t kPad = kArity - 1;
+
   // Each entry holds its whole key, (cost, number) packed into one integer
   // that orders the same way, so that a comparison is a single one and
   // reads nothing else.
-  std::vector<uint64_t> heap;  // heap[0] the least
-  std::vector<int32_t> place;  // per vertex: index in heap, or -1
+  std::vector<uint64_t, LineAlignedAllocator<uint64_t>> slots;  // kPad unused, then the entries
+  std::vector<int32_t> place;  // per vertex: index of its entry, or -1
 
   // Empties the heap for vertices 0 .. n - 1.
   void Reset(int32_t n) {
-    heap.clear();
+    slots.assign(kPad, 0);
     place.assign(n, -1);
   }
 
-  bool Empty() const { return heap.empty(); }
+  bool Empty() const { return Size() == 0; }
   bool Contains(int32_t v) const {
     assert(InRange(v));
     return place[v] >= 0;
@@ -32,21 +58,24 @@ struct CostHeap {
   // The vertex of least cost, the lowest number among equal costs; -1 when
   // empty.
   int32_t Top() const {
-    if (heap.empty()) return -1;
-    assert(place[VertexOf(heap[0])] == 0);
-    return VertexOf(heap[0]);
+    if (Empty()) return -1;
+    assert(place[VertexOf(Entries()[0])] == 0);
+    return VertexOf(Entries()[0]);
+  }
+
+  // The vertex that comes to the top once the top has gone, as far as the
+  // heap stands now (the least child of the top); -1 when there is none.
+  int32_t RunnerUp() const {
+    const int32_t n = Size();
+    if (n < 2) return -1;
+    const uint64_t* h = Entries();
+    uint64_t least = h[1];
+    for (int32_t c = 2; c <= kArity && c < n; ++c) least = h[c] < least ? h[c] : least;
+    return VertexOf(least);
   }
 
   // Inserts v, or moves it to its place under a new cost (not a number is
   // not allowed).
-  // The vertex that comes to the top once the top has gone, as far as the
-  // heap stands now; -1 when there is none.
-  int32_t RunnerUp() const {
-    if (heap.size() < 2) return -1;
-    if (heap.size() == 2) return VertexOf(heap[1]);
-    return VertexOf(heap[1] < heap[2] ? heap[1] : heap[2]);
-  }
-
   void Set(int32_t v, float c) {
     assert(InRange(v));
     assert(c == c);
@@ -54,10 +83,10 @@ struct CostHeap {
     int32_t i = place[v];
     assert(i < 0 || Holds(i, v));
     if (i < 0) {
-      i = static_cast<int32_t>(heap.size());
-      heap.push_back(key);
+      i = Size();
+      slots.push_back(key);
       SiftUp(i, key);
-    } else if (key < heap[i]) {
+    } else if (key < Entries()[i]) {
       SiftUp(i, key);
     } else {
       SiftDown(i, key);
@@ -69,11 +98,11 @@ struct CostHeap {
     const int32_t i = place[v];
     if (i < 0) return;
     assert(Holds(i, v));
-    const uint64_t last = heap.back();
-    heap.pop_back();
+    const uint64_t last = slots.back();
+    slots.pop_back();
     place[v] = -1;
     if (VertexOf(last) == v) return;
-    if (last < heap[i]) {
+    if (last < Entries()[i]) {
       SiftUp(i, last);
     } else {
       SiftDown(i, last);
@@ -91,41 +120,78 @@ struct CostHeap {
   }
   static int32_t VertexOf(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key)); }
 
+  int32_t Size() const { return static_cast<int32_t>(slots.size()) - kPad; }
+  const uint64_t* Entries() const { return slots.data() + kPad; }
+  uint64_t* Entries() { return slots.data() + kPad; }
+
   // v is one of the vertices the heap was reset for.
   bool InRange(int32_t v) const { return v >= 0 && static_cast<size_t>(v) < place.size(); }
   // Entry i exists and is v's: the place table and the heap agree.
-  bool Holds(int32_t i, int32_t v) const {
-    return static_cast<size_t>(i) < heap.size() && VertexOf(heap[i]) == v;
+  bool Holds(int32_t i, int32_t v) const { return i < Size() && VertexOf(Entries()[i]) == v; }
+
+  // Of keys a (at index ia) and b (at ib): the index of the lesser; least
+  // gets the lesser key.
+  static int32_t Lesser(uint64_t a, int32_t ia, uint64_t b, int32_t ib, uint64_t& least) {
+    const bool second = b < a;
+    least = second ? b : a;
+    return second ? ib : ia;
+  }
+
+  // The index of the least of the children first ... of an entry, of which
+  // n entries exist (first < n).
+  static int32_t LeastChild(const uint64_t* h, int32_t first, int32_t n) {
+    static_assert(kArity == 8, "the full group is compared as a tournament of eight");
+    if (first + kArity <= n) {
+      // A tournament: three rounds of comparisons that do not wait on one
+      // another, rather than seven in a row.
+      const uint64_t* g = h + first;
+      uint64_t k01, k23, k45, k67, k03, k47, least;
+      const int32_t i01 = Lesser(g[0], 0, g[1], 1, k01);
+      const int32_t i23 = Lesser(g[2], 2, g[3], 3, k23);
+      const int32_t i45 = Lesser(g[4], 4, g[5], 5, k45);
+      const int32_t i67 = Lesser(g[6], 6, g[7], 7, k67);
+      const int32_t i03 = Lesser(k01, i01, k23, i23, k03);
+      const int32_t i47 = Lesser(k45, i45, k67, i67, k47);
+      return first + Lesser(k03, i03, k47, i47, least);
+    }
+    int32_t best = first;
+    uint64_t least = h[first];
+    for (int32_t c = first + 1; c < n; ++c) best = Lesser(least, best, h[c], c, least);
+    return best;
   }
 
   // Moves the hole at i up until key fits there, then fills it.
   void SiftUp(int32_t i, uint64_t key) {
-    assert(i >= 0 && static_cast<size_t>(i) < heap.size() && InRange(VertexOf(key)));
+    assert(i >= 0 && i < Size() && InRange(VertexOf(key)));
+    uint64_t* h = Entries();
     while (i > 0) {
-      const int32_t parent = (i - 1) / 2;
-      if (!(key < heap[parent])) break;
-      heap[i] = heap[parent];
-      place[VertexOf(heap[i])] = i;
+      const int32_t parent = (i - 1) / kArity;
+      const uint64_t above = h[parent];
+      if (!(key < above)) break;
+      h[i] = above;
+      place[VertexOf(above)] = i;
       i = parent;
     }
-    heap[i] = key;
+    h[i] = key;
     place[VertexOf(key)] = i;
   }
 
   // Moves the hole at i down until key fits there, then fills it.
   void SiftDown(int32_t i, uint64_t key) {
-    const int32_t n = static_cast<int32_t>(heap.size());
+    const int32_t n = Size();
     assert(i >= 0 && i < n && InRange(VertexOf(key)));
+    uint64_t* h = Entries();
     for (;;) {
-      int32_t child = 2 * i + 1;
-      if (child >= n) break;
-      if (child + 1 < n && heap[child + 1] < heap[child]) ++child;
-      if (!(heap[child] < key)) break;
-      heap[i] = heap[child];
-      place[VertexOf(heap[i])] = i;
+      const int32_t first = kArity * i + 1;
+      if (first >= n) break;
+      const int32_t child = LeastChild(h, first, n);
+      const uint64_t below = h[child];
+      if (!(below < key)) break;
+      h[i] = below;
+      place[VertexOf(below)] = i;
       i = child;
     }
-    heap[i] = key;
+    h[i] = key;
     place[VertexOf(key)] = i;
   }
 };
