@@ -6,26 +6,12 @@
 
 #include <bit>
 #include <cassert>
-#include <cstddef>
 #include <cstdint>
-#include <new>
 #include <vector>
 
-namespace corvask {
+#include "compiler/lod/line_aligned_allocator.h"
 
-// Storage whose blocks start on a cache line.
-template <class T>
-struct LineAlignedAllocator {
-  using value_type = T;
-  static constexpr std::align_val_t kLine{64};
-  LineAlignedAllocator() = default;
-  template <class U>
-  LineAlignedAllocator(const LineAlignedAllocator<U>&) {}
-  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kLine)); }
-  void deallocate(T* p, size_t) { ::operator delete(p, kLine); }
-  template <class U>
-  bool operator==(const LineAlignedAllocator<U>&) const { return true; }
-};
+namespace corvask {
 
 struct CostHeap {
   // Each entry has up to kArity children, kArity * i + 1 ... kArity * i +
