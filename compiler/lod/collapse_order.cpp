@@ -965,10 +965,13 @@ CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
       }
     }
   }
-  // Room in the arena for every vertex's faces and edges, with some to
-  // spare for the faces that collapses bring.
-  const size_t perVertex = 2 * (sizeof(LodEdge) + sizeof(int32_t));
-  LodMesh mesh(3 * triangles.size() * perVertex + 8 * static_cast<size_t>(n) * perVertex + 1024);
+  // Room in the arena for the lists as the start makes them: every vertex's
+  // faces and edges, two more of each than it has faces. What collapses
+  // add comes from further blocks, each larger than the last; a first block
+  // no larger than it needs to be keeps the memory that is never touched
+  // out of the reckoning.
+  const size_t listed = 3 * triangles.size() + 2 * static_cast<size_t>(n);
+  LodMesh mesh(listed * (sizeof(LodEdge) + sizeof(int32_t)) + 1024);
   mesh.vertices.resize(n);
   mesh.positions = positions.data();
   mesh.liveCount = n;
