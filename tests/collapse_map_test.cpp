@@ -247,15 +247,21 @@ std::vector<std::pair<std::string, LodTestMesh>> AgreementMeshes() {
   return meshes;
 }
 
+// The real form's order of the mesh is valid and the same as the
+// straightforward form's.
+void ExpectSameAsTheStraightforwardForm(const LodTestMesh& mesh) {
+  CollapseResult fast = ComputeCollapseOrder(mesh.positions, mesh.triangles);
+  CollapseResult reference = collapse_reference::ComputeCollapseOrder(mesh.positions, mesh.triangles);
+  ExpectValidOrder(fast, mesh.positions.size());
+  EXPECT_EQ(fast.permutation, reference.permutation);
+  EXPECT_EQ(fast.collapseMap, reference.collapseMap);
+  EXPECT_EQ(fast.minResolution, reference.minResolution);
+}
+
 TEST_F(CollapseMap, AgreesWithTheStraightforwardForm) {
   for (const auto& [name, mesh] : AgreementMeshes()) {
     SCOPED_TRACE(name);
-    CollapseResult fast = ComputeCollapseOrder(mesh.positions, mesh.triangles);
-    CollapseResult reference = collapse_reference::ComputeCollapseOrder(mesh.positions, mesh.triangles);
-    ExpectValidOrder(fast, mesh.positions.size());
-    EXPECT_EQ(fast.permutation, reference.permutation);
-    EXPECT_EQ(fast.collapseMap, reference.collapseMap);
-    EXPECT_EQ(fast.minResolution, reference.minResolution);
+    ExpectSameAsTheStraightforwardForm(mesh);
   }
 }
 
@@ -265,12 +271,7 @@ TEST_F(CollapseMap, AgreesWithTheStraightforwardForm) {
 TEST_F(CollapseMap, LargeMeshAgreesWithTheStraightforwardForm) {
   LodTestMesh mesh = Jitter(MakeGrid(12, 12), 0.3f, 5);
   mesh.positions.resize(17000, Vec3{0.5f, 0.5f, 0.5f});
-  CollapseResult fast = ComputeCollapseOrder(mesh.positions, mesh.triangles);
-  CollapseResult reference = collapse_reference::ComputeCollapseOrder(mesh.positions, mesh.triangles);
-  ExpectValidOrder(fast, mesh.positions.size());
-  EXPECT_EQ(fast.permutation, reference.permutation);
-  EXPECT_EQ(fast.collapseMap, reference.collapseMap);
-  EXPECT_EQ(fast.minResolution, reference.minResolution);
+  ExpectSameAsTheStraightforwardForm(mesh);
 }
 
 // Random inserts, re-keyings and removals, with equal costs, negative ones
