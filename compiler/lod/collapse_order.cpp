@@ -190,8 +190,6 @@ void EraseEdge(LodVertex& a, size_t k) {
   if (!a.kept.empty()) EraseAt(a.kept, k);
 }
 
-
-
 // Drops what a keeps of its edge k, whose faces have changed.
 void ForgetKept(LodVertex& a, size_t k) {
   if (!a.kept.empty()) a.kept[k].face = -1;
@@ -675,27 +673,18 @@ void DropStaleEdges(LodMesh& mesh, LodVertex& vertex) {
     const int32_t removed = mesh.removed;
     LodEdge* edges = vertex.edges.data();
     const size_t n = vertex.edges.size();
+    KeptLeast* least = vertex.kept.empty() ? nullptr : vertex.kept.data();  // beside the edges
     size_t kept = 0;
     int32_t singles = 0;
-    if (vertex.kept.empty()) {
-      for (size_t k = 0; k < n; ++k) {
-        const bool stale = edges[k].to == removed;
-        singles += stale & (edges[k].faceCount == 1);
-        edges[kept] = edges[k];
-        kept += !stale;
-      }
-    } else {
-      KeptLeast* least = vertex.kept.data();
-      for (size_t k = 0; k < n; ++k) {
-        const bool stale = edges[k].to == removed;
-        singles += stale & (edges[k].faceCount == 1);
-        edges[kept] = edges[k];
-        least[kept] = least[k];
-        kept += !stale;
-      }
-      vertex.kept.count = static_cast<uint32_t>(kept);
+    for (size_t k = 0; k < n; ++k) {
+      const bool stale = edges[k].to == removed;
+      singles += stale & (edges[k].faceCount == 1);
+      edges[kept] = edges[k];
+      if (least) least[kept] = least[k];
+      kept += !stale;
     }
     vertex.edges.count = static_cast<uint32_t>(kept);
+    if (least) vertex.kept.count = static_cast<uint32_t>(kept);
     vertex.singleEdges -= singles;
   }
 }
@@ -785,10 +774,10 @@ int32_t SelectNextVertex(LodMesh& mesh) {
 
 // Takes a face of the leaving vertex out of the mesh; other corners left
 // without a shared face stop being neighbours. The edges with the leaving
-// vertex are left alone, their face counts too: its removal right after
-// drops it from every neighbour, which leaves the same lists. The face
-// stays in its corners' lists with its corners set to -1, so that no search
-// for a corner finds it, until their refresh drops it.
+// vertex are left alone, their face counts too: the neighbours' refresh in
+// this collapse drops them (DropStaleEdges), which leaves the same lists.
+// The face stays in its corners' lists with its corners set to -1, so that
+// no search for a corner finds it, until their refresh drops it.
 void DeleteTriangle(LodMesh& mesh, int32_t face, int32_t leaving) {
   LodTriangle& t = mesh.triangles[face];
   const int32_t corners[3] = {t.corners[0], t.corners[1], t.corners[2]};
