@@ -811,7 +811,7 @@ void RemoveVertex(LodMesh& mesh, int32_t u) {
   vertex.live = false;
   --mesh.liveCount;
   mesh.preferred.Remove(u);
-  mesh.all.Remove(u);
+  if (mesh.allFiled) mesh.all.Remove(u);  // empty until then
 }
 
 // Removes u by moving it onto v (or plainly when v is -1): the faces on the
@@ -838,6 +838,8 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
       // Where the neighbours, refiled below, and u sit in the heap.
       for (const LodEdge& e : leaving.edges) __builtin_prefetch(&mesh.preferred.place[e.to]);
       __builtin_prefetch(&mesh.preferred.place[u]);
+      // The marks of the neighbours, which the faces' move reads.
+      for (const LodEdge& e : leaving.edges) __builtin_prefetch(&mesh.marks[e.to]);
     }
     for (int32_t f : leaving.faces) __builtin_prefetch(&mesh.triangles[f]);
     for (const LodEdge& e : leaving.edges) {
