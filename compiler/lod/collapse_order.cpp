@@ -891,16 +891,13 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
     mesh.vertices[u].faces.pop_back();
     LodTriangle& t = mesh.triangles[face];
     if (t.corners[0] < 0) continue;  // deleted above
-    int32_t others[2];  // the corners besides u, in corner order
-    int count = 0;
     assert(HasCorner(t, u) && !HasCorner(t, v));
-    for (int32_t& c : t.corners) {
-      if (c == u) {
-        c = v;
-      } else {
-        others[count++] = c;
-      }
-    }
+    // The corners besides u, in corner order, picked without branches: where
+    // u sits is no pattern to guess.
+    const int32_t c0 = t.corners[0], c1 = t.corners[1], c2 = t.corners[2];
+    const int k = c0 == u ? 0 : c1 == u ? 1 : 2;
+    const int32_t others[2] = {k == 0 ? c1 : c0, k == 2 ? c1 : c2};
+    t.corners[k] = v;
     Push(mesh.arena, target.faces, face);
     t.changed = stamp;
     // Linking the corners can only add v: the other two corners share this
