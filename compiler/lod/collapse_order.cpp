@@ -784,19 +784,20 @@ void DeleteTriangle(LodMesh& mesh, int32_t face, int32_t leaving) {
   t.changed = mesh.stamp;
   t.corners[0] = t.corners[1] = t.corners[2] = -1;
   for (int32_t c : corners) mesh.vertices[c].staleFaces = true;
-  for (int k = 0; k < 3; ++k) {
-    int32_t a = corners[k];
-    int32_t b = corners[(k + 1) % 3];
-    if (a == leaving || b == leaving) continue;
-    LodVertex& va = mesh.vertices[a];
-    LodVertex& vb = mesh.vertices[b];
-    const size_t ka = FindEdge(va, b), kb = FindEdge(vb, a);
-    RemoveEdgeFace(mesh, va, ka, face);
-    RemoveEdgeFace(mesh, vb, kb, face);
-    if (va.edges[ka].faceCount == 0) {
-      EraseEdge(va, ka);
-      EraseEdge(vb, kb);
-    }
+  // The one side of the face without the leaving vertex, picked without
+  // branches: where the leaving vertex sits is no pattern to guess.
+  const int k = corners[0] == leaving ? 0 : corners[1] == leaving ? 1 : 2;
+  assert(corners[k] == leaving);
+  const int32_t a = corners[k == 2 ? 0 : k + 1];
+  const int32_t b = corners[k == 0 ? 2 : k - 1];
+  LodVertex& va = mesh.vertices[a];
+  LodVertex& vb = mesh.vertices[b];
+  const size_t ka = FindEdge(va, b), kb = FindEdge(vb, a);
+  RemoveEdgeFace(mesh, va, ka, face);
+  RemoveEdgeFace(mesh, vb, kb, face);
+  if (va.edges[ka].faceCount == 0) {
+    EraseEdge(va, ka);
+    EraseEdge(vb, kb);
   }
 }
 
