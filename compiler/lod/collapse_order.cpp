@@ -254,15 +254,16 @@ void LayOutLists(LodMesh& mesh, const std::vector<int32_t>& faceCounts) {
 // shares with c: the first and the last of them as its sides while it has
 // one or two. slotOf is scratch per vertex: when x is one of c's neighbours
 // already, slotOf[x] is its edge; stale entries from other vertices show by
-// pointing past c's edges or at an edge to another vertex.
-void LinkVertex(LodMesh& mesh, int32_t c, uint32_t* slotOf) {
+// pointing past c's edges or at an edge to another vertex. False, with c's
+// edges left empty, when they do not fit in the room their list has.
+bool LinkVertexInPlace(LodMesh& mesh, int32_t c, uint32_t* slotOf) {
   LodVertex& vertex = mesh.vertices[c];
   assert(vertex.edges.empty());
   const LodTriangle* triangles = mesh.triangles.data();
   const Vec3* positions = mesh.positions;
   const Vec3 p = positions[c];
   LodEdge* edges = vertex.edges.data();
-  uint32_t capacity = vertex.edges.capacity;
+  const uint32_t capacity = vertex.edges.capacity;
   uint32_t count = 0;
   int32_t singles = 0;
   for (int32_t face : vertex.faces) {
@@ -271,6 +272,7 @@ void LinkVertex(LodMesh& mesh, int32_t c, uint32_t* slotOf) {
     // The corners besides c, in corner order.
     const int32_t others[2] = {t.corners[0] == c ? t.corners[1] : t.corners[0],
                                t.corners[2] == c ? t.corners[1] : t.corners[2]};
+#pragma GCC unroll 2
     for (int32_t other : others) {
       const uint32_t k = slotOf[other];
       if (k < count && edges[k].to == other) {
@@ -279,14 +281,7 @@ void LinkVertex(LodMesh& mesh, int32_t c, uint32_t* slotOf) {
         ++edges[k].faceCount;
         continue;
       }
-      if (count == capacity) {
-        // More neighbours than faces and two (faces that share no edge
-        // around c): the list moves to a larger block.
-        vertex.edges.count = count;
-        Reserve(mesh.arena, vertex.edges, 2 * size_t{count});
-        edges = vertex.edges.data();
-        capacity = vertex.edges.capacity;
-      }
+      if (count == capacity) return false;
       slotOf[other] = count;
       edges[count++] = LodEdge{other, 1, {face, face}, Distance(p, positions[other])};
       ++singles;
@@ -294,6 +289,24 @@ void LinkVertex(LodMesh& mesh, int32_t c, uint32_t* slotOf) {
   }
   vertex.edges.count = count;
   vertex.singleEdges = singles;
+  return true;
+}
+
+// Links vertex c of the starting mesh (see LinkVertexInPlace), moving its
+// edges to a larger block when it has more neighbours than faces and two
+// (faces that share no edge around c): it has at most two per face.
+void LinkVertex(LodMesh& mesh, int32_t c, uint32_t* slotOf) {
+  if (LinkVertexInPlace(mesh, c, slotOf)) return;
+  ArenaList<LodEdge>& edges = mesh.vertices[c].edges;
+  Reserve(mesh.arena, edges, 2 * size_t{edges.capacity});
+  [[maybe_unused]] const bool linked = LinkVertexInPlace(mesh, c, slotOf);
+  assert(linked);
+}
+
+// Links every vertex of the starting mesh (see LinkVertex).
+void LinkVertices(LodMesh& mesh) {
+  std::vector<uint32_t> slotOf(mesh.vertices.size(), 0);
+  for (size_t c = 0; c < mesh.vertices.size(); ++c) LinkVertex(mesh, static_cast<int32_t>(c), slotOf.data());
 }
 
 void ReserveRing(VertexRing& ring, size_t padded) {
@@ -1038,10 +1051,7 @@ CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
       faces.items[faces.count++] = static_cast<int32_t>(face);
     }
   }
-  {
-    std::vector<uint32_t> slotOf(n, 0);
-    for (int32_t i = 0; i < n; ++i) LinkVertex(mesh, i, slotOf.data());
-  }
+  LinkVertices(mesh);
   mesh.marks.assign(n, LodMesh::Marks{-1, -1, -1, -1});
 
   // The first cost of every vertex, filed: the heap of preferred vertices
