@@ -303,12 +303,6 @@ void LinkVertex(LodMesh& mesh, int32_t c, uint32_t* slotOf) {
   assert(linked);
 }
 
-// Links every vertex of the starting mesh (see LinkVertex).
-void LinkVertices(LodMesh& mesh) {
-  std::vector<uint32_t> slotOf(mesh.vertices.size(), 0);
-  for (size_t c = 0; c < mesh.vertices.size(); ++c) LinkVertex(mesh, static_cast<int32_t>(c), slotOf.data());
-}
-
 void ReserveRing(VertexRing& ring, size_t padded) {
   if (padded > ring.faceCapacity) {
     ring.faceCapacity = std::max(padded, 2 * ring.faceCapacity);
@@ -1041,9 +1035,7 @@ CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
     for (int32_t c : corners) ++faceCounts[c];
   }
 
-  // Every vertex's faces in triangle order; then its edges from its faces,
-  // in the order in which linking the corners of each triangle in turn
-  // would have added them.
+  // Every vertex's faces in triangle order.
   LayOutLists(mesh, faceCounts);
   for (size_t face = 0; face < mesh.triangles.size(); ++face) {
     for (int32_t c : mesh.triangles[face].corners) {
@@ -1052,18 +1044,22 @@ CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
       faces.items[faces.count++] = static_cast<int32_t>(face);
     }
   }
-  LinkVertices(mesh);
   mesh.marks.assign(n, LodMesh::Marks{-1, -1, -1, -1});
 
-  // The first cost of every vertex, filed: the heap of preferred vertices
-  // built in one go rather than entry by entry; the heap of all waits (see
+  // Every vertex's edges from its faces, in the order in which linking the
+  // corners of each triangle in turn would have added them, and its first
+  // cost while its lists are at hand (the cost reads no other vertex's
+  // lists); then filed: the heap of preferred vertices built in one go
+  // rather than entry by entry; the heap of all waits (see
   // SelectNextVertex).
   {
+    std::vector<uint32_t> slotOf(n, 0);
     std::vector<int32_t> isolated, preferred;
     std::vector<float> costs;
     preferred.reserve(n);
     costs.reserve(n);
     for (int32_t i = 0; i < n; ++i) {
+      LinkVertex(mesh, i, slotOf.data());
       ComputeVertexCost(mesh, i);
       const LodVertex& vertex = mesh.vertices[i];
       if (vertex.target < 0) {
