@@ -227,8 +227,8 @@ void RemoveEdgeFace(LodMesh& mesh, LodVertex& a, size_t k, int32_t face) {
 
 // Gives every vertex of the starting mesh its empty lists, side by side in
 // one block of the arena: room for its edges, then for its faces, two more
-// of each than it has faces (faceCounts), as Reserve would have given them.
-// The lists grow by Push as any other, moving out of the block when full.
+// of each than it has faces (faceCounts). The lists grow by Push as any
+// other, moving out of the block when full.
 void LayOutLists(LodMesh& mesh, const std::vector<int32_t>& faceCounts) {
   assert(faceCounts.size() == mesh.vertices.size());
   static_assert(alignof(LodEdge) == alignof(int32_t), "a vertex's faces end where the next one's edges may start");
