@@ -269,9 +269,11 @@ bool LinkVertexInPlace(LodMesh& mesh, int32_t c, uint32_t* slotOf) {
   for (int32_t face : vertex.faces) {
     const LodTriangle& t = triangles[face];
     assert(HasCorner(t, c));
-    // The corners besides c, in corner order.
-    const int32_t others[2] = {t.corners[0] == c ? t.corners[1] : t.corners[0],
-                               t.corners[2] == c ? t.corners[1] : t.corners[2]};
+    // The corners besides c, in corner order, all three read first so that
+    // the picks need no branches: where c sits in a face is no pattern for
+    // them to guess.
+    const int32_t c0 = t.corners[0], c1 = t.corners[1], c2 = t.corners[2];
+    const int32_t others[2] = {c0 == c ? c1 : c0, c2 == c ? c1 : c2};
 #pragma GCC unroll 2
     for (int32_t other : others) {
       const uint32_t k = slotOf[other];
