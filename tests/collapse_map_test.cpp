@@ -118,12 +118,23 @@ TEST_F(CollapseMap, RepeatedCornersTakeNoPart) {
   EXPECT_EQ(r.minResolution, expected.minResolution);
 }
 
+// The first triangle with a corner out of range is named, with its first
+// such corner, also when the triangle has a repeated corner and would take
+// no part.
 TEST_F(CollapseMap, CornerOutsideTheVertexRangeIsFatal) {
   std::vector<Vec3> positions(3);
-  EXPECT_EQ(FatalMessage([&] { ComputeCollapseOrder(positions, {{0, 1, 2}, {0, 3, 1}}); }),
-            "Collapse map: triangle 1 has corner 3 outside 0..2\n");
-  EXPECT_EQ(FatalMessage([&] { ComputeCollapseOrder(positions, {{-1, 1, 2}}); }),
-            "Collapse map: triangle 0 has corner -1 outside 0..2\n");
+  const struct {
+    Triangles triangles;
+    const char* message;
+  } cases[] = {
+      {{{0, 1, 2}, {0, 3, 1}}, "Collapse map: triangle 1 has corner 3 outside 0..2\n"},
+      {{{-1, 1, 2}}, "Collapse map: triangle 0 has corner -1 outside 0..2\n"},
+      {{{1, 1, 2}, {2, -4, 7}, {0, 5, 1}}, "Collapse map: triangle 1 has corner -4 outside 0..2\n"},
+      {{{0, 1, 2}, {3, 3, 0}}, "Collapse map: triangle 1 has corner 3 outside 0..2\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FatalMessage([&] { ComputeCollapseOrder(positions, c.triangles); }), c.message);
+  }
 }
 
 // Meshes that exercise every rule: ties between equal costs, borders, folds
