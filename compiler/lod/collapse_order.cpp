@@ -1022,11 +1022,12 @@ CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
   // vertex has.
   std::vector<int32_t> faceCounts(n, 0);
   mesh.triangles.reserve(triangles.size());
-  const uint32_t limit = static_cast<uint32_t>(n);  // above every corner in range, as unsigned
   for (size_t i = 0; i < triangles.size(); ++i) {
     const std::array<int32_t, 3>& corners = triangles[i];
-    if ((static_cast<uint32_t>(corners[0]) >= limit) | (static_cast<uint32_t>(corners[1]) >= limit) |
-        (static_cast<uint32_t>(corners[2]) >= limit)) {
+    // As unsigned, a negative corner is out of range above the last.
+    const uint32_t limit = static_cast<uint32_t>(n);
+    if (static_cast<uint32_t>(corners[0]) >= limit || static_cast<uint32_t>(corners[1]) >= limit ||
+        static_cast<uint32_t>(corners[2]) >= limit) {
       const int32_t c = *std::find_if(corners.begin(), corners.end(), [n](int32_t x) { return x < 0 || x >= n; });
       Fatal("Collapse map: triangle %d has corner %d outside 0..%d\n", static_cast<int>(i), c, n - 1);
     }
