@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <random>
@@ -117,12 +118,23 @@ TEST_F(CollapseMap, RepeatedCornersTakeNoPart) {
   EXPECT_EQ(r.minResolution, expected.minResolution);
 }
 
+// The first triangle with a corner out of range is named, with its first
+// such corner, also when the triangle has a repeated corner and would take
+// no part.
 TEST_F(CollapseMap, CornerOutsideTheVertexRangeIsFatal) {
   std::vector<Vec3> positions(3);
-  EXPECT_EQ(FatalMessage([&] { ComputeCollapseOrder(positions, {{0, 1, 2}, {0, 3, 1}}); }),
-            "Collapse map: triangle 1 has corner 3 outside 0..2\n");
-  EXPECT_EQ(FatalMessage([&] { ComputeCollapseOrder(positions, {{-1, 1, 2}}); }),
-            "Collapse map: triangle 0 has corner -1 outside 0..2\n");
+  const struct {
+    Triangles triangles;
+    const char* message;
+  } cases[] = {
+      {{{0, 1, 2}, {0, 3, 1}}, "Collapse map: triangle 1 has corner 3 outside 0..2\n"},
+      {{{-1, 1, 2}}, "Collapse map: triangle 0 has corner -1 outside 0..2\n"},
+      {{{1, 1, 2}, {2, -4, 7}, {0, 5, 1}}, "Collapse map: triangle 1 has corner -4 outside 0..2\n"},
+      {{{0, 1, 2}, {3, 3, 0}}, "Collapse map: triangle 1 has corner 3 outside 0..2\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FatalMessage([&] { ComputeCollapseOrder(positions, c.triangles); }), c.message);
+  }
 }
 
 // Meshes that exercise every rule: ties between equal costs, borders, folds
@@ -274,15 +286,43 @@ TEST_F(CollapseMap, LargeMeshAgreesWithTheStraightforwardForm) {
   ExpectSameAsTheStraightforwardForm(mesh);
 }
 
-// Random inserts, re-keyings and removals, with equal costs, negative ones
-// and zeros of both signs, checked against an ordered set after every step;
-// on few vertices, and on enough for a heap three levels deep.
+using HeapOrder = std::set<std::pair<float, int32_t>>;
+
+// Taking a copy of the heap apart from the top shows the whole order, which
+// must be expected's, and the runner-up must always be the one after the
+// top.
+testing::AssertionResult HoldsInOrder(const CostHeap& heap, const HeapOrder& expected) {
+  CostHeap copy = heap;
+  size_t taken = 0;
+  for (auto entry = expected.begin(); entry != expected.end(); ++entry, ++taken) {
+    const auto after = std::next(entry);
+    const int32_t runnerUp = after == expected.end() ? -1 : after->second;
+    if (copy.Top() != entry->second || copy.RunnerUp() != runnerUp) {
+      return testing::AssertionFailure() << "after taking " << taken << ": top " << copy.Top() << " runner-up "
+                                         << copy.RunnerUp() << ", expected " << entry->second << " and " << runnerUp;
+    }
+    copy.Remove(entry->second);
+  }
+  if (copy.RunnerUp() != -1 || !copy.Empty()) return testing::AssertionFailure() << "entries left over";
+  return testing::AssertionSuccess();
+}
+
+// A cost with many equal ones, negative ones and zeros of both signs.
+float RandomCost(std::mt19937& random) {
+  float cost = float(int(random() % 24) - 8);
+  if (cost == 0.0f && random() % 2) cost = -0.0f;
+  return cost;
+}
+
+// Random inserts, re-keyings and removals, checked against an ordered set
+// after every step; on few vertices, and on enough for a heap three levels
+// deep.
 TEST_F(CollapseMap, CostHeapKeepsTheLeastFirst) {
   for (const auto& [n, steps] : {std::pair{16, 5000}, std::pair{300, 600}}) {
     CostHeap heap;
     heap.Reset(n);
     std::vector<float> key(n, 0.0f);
-    std::set<std::pair<float, int32_t>> expected;
+    HeapOrder expected;
     std::mt19937 random(5);
     for (int step = 0; step < steps; ++step) {
       int32_t v = static_cast<int32_t>(random() % n);
@@ -290,23 +330,54 @@ TEST_F(CollapseMap, CostHeapKeepsTheLeastFirst) {
       if (random() % 3 == 0) {
         heap.Remove(v);
       } else {
-        key[v] = float(int(random() % 24) - 8);
-        if (key[v] == 0.0f && random() % 2) key[v] = -0.0f;
+        key[v] = RandomCost(random);
         heap.Set(v, key[v]);
         expected.insert({key[v], v});
       }
       ASSERT_EQ(heap.Contains(v), expected.count({key[v], v}) == 1);
-      // Taking a copy apart from the top shows the whole order, and the
-      // runner-up is always the one after the top.
-      CostHeap copy = heap;
-      for (auto entry = expected.begin(); entry != expected.end(); ++entry) {
-        ASSERT_EQ(copy.Top(), entry->second) << "n " << n << " step " << step;
-        const auto after = std::next(entry);
-        ASSERT_EQ(copy.RunnerUp(), after == expected.end() ? -1 : after->second) << "n " << n << " step " << step;
-        copy.Remove(entry->second);
+      ASSERT_TRUE(HoldsInOrder(heap, expected)) << "n " << n << " step " << step;
+    }
+  }
+}
+
+// A heap built in one go from vertices in no order: empty, one entry, one
+// or two full groups of children and a few more, and three levels; it
+// holds exactly those vertices in order, and later inserts, re-keyings and
+// removals find every vertex in its place.
+TEST_F(CollapseMap, CostHeapBuiltInOneGoKeepsTheLeastFirst) {
+  for (int32_t filed : {0, 1, 2, 8, 9, 10, 17, 73, 300}) {
+    SCOPED_TRACE(filed);
+    const int32_t n = 2 * filed + 3;
+    std::mt19937 random(static_cast<unsigned>(filed) + 1);
+    std::vector<int32_t> vertices(n);
+    for (int32_t v = 0; v < n; ++v) vertices[v] = v;
+    std::shuffle(vertices.begin(), vertices.end(), random);
+    vertices.resize(filed);
+    std::vector<float> key(n, 0.0f), costs;
+    HeapOrder expected;
+    for (int32_t v : vertices) {
+      key[v] = RandomCost(random);
+      costs.push_back(key[v]);
+      expected.insert({key[v], v});
+    }
+    CostHeap heap;
+    heap.Reset(5);  // whatever it held before goes
+    heap.Set(4, 1.0f);
+    heap.Build(n, vertices, costs);
+    for (int32_t v = 0; v < n; ++v) ASSERT_EQ(heap.Contains(v), expected.count({key[v], v}) == 1) << "vertex " << v;
+    ASSERT_TRUE(HoldsInOrder(heap, expected));
+    for (int step = 0; step < 60; ++step) {
+      int32_t v = vertices.empty() || random() % 4 == 0 ? static_cast<int32_t>(random() % n)
+                                                        : vertices[random() % vertices.size()];
+      if (expected.count({key[v], v})) expected.erase({key[v], v});
+      if (random() % 3 == 0) {
+        heap.Remove(v);
+      } else {
+        key[v] = RandomCost(random);
+        heap.Set(v, key[v]);
+        expected.insert({key[v], v});
       }
-      ASSERT_EQ(copy.RunnerUp(), -1);
-      ASSERT_TRUE(copy.Empty());
+      ASSERT_TRUE(HoldsInOrder(heap, expected)) << "step " << step;
     }
   }
 }

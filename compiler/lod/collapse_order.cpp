@@ -225,29 +225,84 @@ void RemoveEdgeFace(LodMesh& mesh, LodVertex& a, size_t k, int32_t face) {
   }
 }
 
+// Gives every vertex of the starting mesh its empty lists, side by side in
+// one block of the arena: room for its edges, then for its faces, two more
+// of each than it has faces (faceCounts). The lists grow by Push as any
+// other, moving out of the block when full.
+void LayOutLists(LodMesh& mesh, const std::vector<int32_t>& faceCounts) {
+  assert(faceCounts.size() == mesh.vertices.size());
+  static_assert(alignof(LodEdge) == alignof(int32_t), "a vertex's faces end where the next one's edges may start");
+  const size_t listed = 3 * mesh.triangles.size() + 2 * faceCounts.size();
+  char* block = static_cast<char*>(mesh.arena.allocate(listed * (sizeof(LodEdge) + sizeof(int32_t)), alignof(LodEdge)));
+  [[maybe_unused]] const char* end = block + listed * (sizeof(LodEdge) + sizeof(int32_t));
+  for (size_t v = 0; v < faceCounts.size(); ++v) {
+    LodVertex& vertex = mesh.vertices[v];
+    const uint32_t room = static_cast<uint32_t>(faceCounts[v]) + 2;
+    vertex.edges.items = reinterpret_cast<LodEdge*>(block);
+    vertex.edges.capacity = room;
+    block += room * sizeof(LodEdge);
+    vertex.faces.items = reinterpret_cast<int32_t*>(block);
+    vertex.faces.capacity = room;
+    block += room * sizeof(int32_t);
+  }
+  assert(block == end);
+}
+
 // The edges of vertex c of the starting mesh, whose faces are in triangle
 // order: the corners of its faces besides c, in the order in which they
 // first appear (in triangle order, then corner order), each with the faces it
-// shares with c. owner and slot are scratch per vertex: owner[x] == c when x
-// is one of c's neighbours already, slot[x] its edge.
-void LinkVertex(LodMesh& mesh, int32_t c, std::vector<int32_t>& owner, std::vector<int32_t>& slot) {
-  static constexpr int kOthers[3][2] = {{1, 2}, {0, 2}, {0, 1}};
+// shares with c: the first and the last of them as its sides while it has
+// one or two. slotOf is scratch per vertex: when x is one of c's neighbours
+// already, slotOf[x] is its edge; stale entries from other vertices show by
+// pointing past c's edges or at an edge to another vertex. False, with c's
+// edges left empty, when they do not fit in the room their list has.
+bool LinkVertexInPlace(LodMesh& mesh, int32_t c, uint32_t* slotOf) {
   LodVertex& vertex = mesh.vertices[c];
-  Reserve(mesh.arena, vertex.edges, vertex.faces.size() + 2);
+  assert(vertex.edges.empty());
+  const LodTriangle* triangles = mesh.triangles.data();
+  const Vec3* positions = mesh.positions;
+  const Vec3 p = positions[c];
+  LodEdge* edges = vertex.edges.data();
+  const uint32_t capacity = vertex.edges.capacity;
+  uint32_t count = 0;
+  int32_t singles = 0;
   for (int32_t face : vertex.faces) {
-    const LodTriangle& t = mesh.triangles[face];
-    const int k = t.corners[0] == c ? 0 : t.corners[1] == c ? 1 : 2;
-    assert(t.corners[k] == c);
-    for (int o : kOthers[k]) {
-      const int32_t other = t.corners[o];
-      if (owner[other] != c) {
-        owner[other] = c;
-        slot[other] = static_cast<int32_t>(vertex.edges.size());
-        PushNeighbour(mesh, c, other);
+    const LodTriangle& t = triangles[face];
+    assert(HasCorner(t, c));
+    // The corners besides c, in corner order, all three read first so that
+    // the picks need no branches: where c sits in a face is no pattern for
+    // them to guess.
+    const int32_t c0 = t.corners[0], c1 = t.corners[1], c2 = t.corners[2];
+    const int32_t others[2] = {c0 == c ? c1 : c0, c2 == c ? c1 : c2};
+#pragma GCC unroll 2
+    for (int32_t other : others) {
+      const uint32_t k = slotOf[other];
+      if (k < count && edges[k].to == other) {
+        singles -= edges[k].faceCount == 1;
+        edges[k].sides[1] = face;
+        ++edges[k].faceCount;
+        continue;
       }
-      AddEdgeFace(vertex, vertex.edges[slot[other]], face);
+      if (count == capacity) return false;
+      slotOf[other] = count;
+      edges[count++] = LodEdge{other, 1, {face, face}, Distance(p, positions[other])};
+      ++singles;
     }
   }
+  vertex.edges.count = count;
+  vertex.singleEdges = singles;
+  return true;
+}
+
+// Links vertex c of the starting mesh (see LinkVertexInPlace), moving its
+// edges to a larger block when it has more neighbours than faces and two
+// (faces that share no edge around c): it has at most two per face.
+void LinkVertex(LodMesh& mesh, int32_t c, uint32_t* slotOf) {
+  if (LinkVertexInPlace(mesh, c, slotOf)) return;
+  ArenaList<LodEdge>& edges = mesh.vertices[c].edges;
+  Reserve(mesh.arena, edges, 2 * size_t{edges.capacity});
+  [[maybe_unused]] const bool linked = LinkVertexInPlace(mesh, c, slotOf);
+  assert(linked);
 }
 
 void ReserveRing(VertexRing& ring, size_t padded) {
@@ -728,6 +783,10 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
   }
 }
 
+// Whether a vertex with a target belongs among the preferred ones: off the
+// border, and its cheapest collapse folds nothing.
+bool IsPreferred(const LodVertex& vertex) { return !vertex.border && vertex.cost != kFoldCost; }
+
 // Files v where its cost and border flag put it: among the isolated
 // vertices, or among all candidates and, off the border and not folding,
 // among the preferred ones.
@@ -739,7 +798,7 @@ void FileVertex(LodMesh& mesh, int32_t v) {
     mesh.isolated.push(v);
     return;
   }
-  if (!vertex.border && vertex.cost != kFoldCost) {
+  if (IsPreferred(vertex)) {
     mesh.preferred.Set(v, vertex.cost);
   } else {
     mesh.preferred.Remove(v);
@@ -947,52 +1006,75 @@ void CollapseVertex(LodMesh& mesh, int32_t u, int32_t v) {
 CollapseResult ComputeCollapseOrder(const std::vector<Vec3>& positions,
                                     const std::vector<std::array<int32_t, 3>>& triangles) {
   const int32_t n = static_cast<int32_t>(positions.size());
-  for (size_t i = 0; i < triangles.size(); ++i) {
-    for (int32_t c : triangles[i]) {
-      if (c < 0 || c >= n) {
-        Fatal("Collapse map: triangle %d has corner %d outside 0..%d\n", static_cast<int>(i), c, n - 1);
-      }
-    }
-  }
   // Room in the arena for the lists as the start makes them: every vertex's
   // faces and edges, two more of each than it has faces. What collapses
   // add comes from further blocks, each larger than the last; a first block
   // no larger than it needs to be keeps the memory that is never touched
   // out of the reckoning.
-  const size_t listed = 3 * triangles.size() + 2 * static_cast<size_t>(n);
-  LodMesh mesh(listed * (sizeof(LodEdge) + sizeof(int32_t)) + 1024);
+  LodMesh mesh((3 * triangles.size() + 2 * static_cast<size_t>(n)) * (sizeof(LodEdge) + sizeof(int32_t)) + 1024);
   mesh.vertices.resize(n);
   mesh.positions = positions.data();
   mesh.liveCount = n;
   mesh.lookAhead = n > kLookAheadVertices;
 
-  // The faces, every vertex's in triangle order; then each vertex's edges
-  // from its faces, in the order in which linking the corners of each
-  // triangle in turn would have added them.
+  // The faces with their normals: the triangles without a repeated corner,
+  // once every corner is known to be in range; and how many faces every
+  // vertex has.
   std::vector<int32_t> faceCounts(n, 0);
-  for (const std::array<int32_t, 3>& corners : triangles) {
-    for (int32_t c : corners) ++faceCounts[c];
-  }
-  for (int32_t i = 0; i < n; ++i) Reserve(mesh.arena, mesh.vertices[i].faces, faceCounts[i] + 2);
   mesh.triangles.reserve(triangles.size());
-  for (const std::array<int32_t, 3>& corners : triangles) {
+  for (size_t i = 0; i < triangles.size(); ++i) {
+    const std::array<int32_t, 3>& corners = triangles[i];
+    // As unsigned, a negative corner is out of range above the last.
+    const uint32_t limit = static_cast<uint32_t>(n);
+    if (static_cast<uint32_t>(corners[0]) >= limit || static_cast<uint32_t>(corners[1]) >= limit ||
+        static_cast<uint32_t>(corners[2]) >= limit) {
+      const int32_t c = *std::find_if(corners.begin(), corners.end(), [n](int32_t x) { return x < 0 || x >= n; });
+      Fatal("Collapse map: triangle %d has corner %d outside 0..%d\n", static_cast<int>(i), c, n - 1);
+    }
     if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2]) continue;
     LodTriangle t{{corners[0], corners[1], corners[2]}, Vec3{}, -1, -1};
     t.normal = FaceNormal(mesh, t);
-    int32_t face = static_cast<int32_t>(mesh.triangles.size());
     mesh.triangles.push_back(t);
-    for (int32_t c : corners) Push(mesh.arena, mesh.vertices[c].faces, face);
+    for (int32_t c : corners) ++faceCounts[c];
   }
-  {
-    std::vector<int32_t> owner(n, -1), slot(n, -1);
-    for (int32_t i = 0; i < n; ++i) LinkVertex(mesh, i, owner, slot);
+
+  // Every vertex's faces in triangle order.
+  LayOutLists(mesh, faceCounts);
+  for (size_t face = 0; face < mesh.triangles.size(); ++face) {
+    for (int32_t c : mesh.triangles[face].corners) {
+      ArenaList<int32_t>& faces = mesh.vertices[c].faces;
+      assert(faces.count < faces.capacity);
+      faces.items[faces.count++] = static_cast<int32_t>(face);
+    }
   }
   mesh.marks.assign(n, LodMesh::Marks{-1, -1, -1, -1});
-  mesh.preferred.Reset(n);
-  mesh.all.Reset(n);
-  for (int32_t i = 0; i < n; ++i) {
-    ComputeVertexCost(mesh, i);
-    FileVertex(mesh, i);
+
+  // Every vertex's edges from its faces, in the order in which linking the
+  // corners of each triangle in turn would have added them, and its first
+  // cost while its lists are at hand (the cost reads no other vertex's
+  // lists); then filed: the heap of preferred vertices built in one go
+  // rather than entry by entry; the heap of all waits (see
+  // SelectNextVertex).
+  {
+    std::vector<uint32_t> slotOf(n, 0);
+    std::vector<int32_t> isolated, preferred;
+    std::vector<float> costs;
+    preferred.reserve(n);
+    costs.reserve(n);
+    for (int32_t i = 0; i < n; ++i) {
+      LinkVertex(mesh, i, slotOf.data());
+      ComputeVertexCost(mesh, i);
+      const LodVertex& vertex = mesh.vertices[i];
+      if (vertex.target < 0) {
+        isolated.push_back(i);
+      } else if (IsPreferred(vertex)) {
+        preferred.push_back(i);
+        costs.push_back(vertex.cost);
+      }
+    }
+    mesh.isolated = decltype(mesh.isolated)(std::greater<int32_t>(), std::move(isolated));
+    mesh.preferred.Build(n, preferred, costs);
+    mesh.all.Reset(n);
   }
 
   CollapseResult result;

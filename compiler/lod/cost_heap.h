@@ -7,6 +7,7 @@
 #include <bit>
 #include <cassert>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "compiler/lod/line_aligned_allocator.h"
@@ -34,6 +35,28 @@ struct CostHeap {
   void Reset(int32_t n) {
     slots.assign(kPad, 0);
     place.assign(n, -1);
+  }
+
+  // Empties the heap for vertices 0 .. n - 1 and files vertices[i] under
+  // costs[i] for every i, in one go (each vertex at most once, no cost not a
+  // number).
+  void Build(int32_t n, std::span<const int32_t> vertices, std::span<const float> costs) {
+    assert(vertices.size() == costs.size());
+    Reset(n);
+    const int32_t count = static_cast<int32_t>(vertices.size());
+    slots.resize(kPad + vertices.size());
+    uint64_t* h = Entries();
+    for (int32_t i = 0; i < count; ++i) {
+      assert(InRange(vertices[i]) && place[vertices[i]] < 0);
+      assert(costs[i] == costs[i]);
+      h[i] = Key(vertices[i], costs[i]);
+      place[vertices[i]] = i;
+    }
+    // Bottom up: each entry with children sinks into the heaps already
+    // made below it, the last such entry first.
+    if (count > 1) {
+      for (int32_t i = (count - 2) / kArity; i >= 0; --i) SiftDown(i, h[i]);
+    }
   }
 
   bool Empty() const { return Size() == 0; }
