@@ -314,6 +314,19 @@ float RandomCost(std::mt19937& random) {
   return cost;
 }
 
+// One random step on vertex v: a third of the time it leaves the heap,
+// else it goes in or moves under a new random cost; key and expected follow.
+void RandomStep(CostHeap& heap, int32_t v, std::vector<float>& key, HeapOrder& expected, std::mt19937& random) {
+  if (expected.count({key[v], v})) expected.erase({key[v], v});
+  if (random() % 3 == 0) {
+    heap.Remove(v);
+  } else {
+    key[v] = RandomCost(random);
+    heap.Set(v, key[v]);
+    expected.insert({key[v], v});
+  }
+}
+
 // Random inserts, re-keyings and removals, checked against an ordered set
 // after every step; on few vertices, and on enough for a heap three levels
 // deep.
@@ -326,14 +339,7 @@ TEST_F(CollapseMap, CostHeapKeepsTheLeastFirst) {
     std::mt19937 random(5);
     for (int step = 0; step < steps; ++step) {
       int32_t v = static_cast<int32_t>(random() % n);
-      if (expected.count({key[v], v})) expected.erase({key[v], v});
-      if (random() % 3 == 0) {
-        heap.Remove(v);
-      } else {
-        key[v] = RandomCost(random);
-        heap.Set(v, key[v]);
-        expected.insert({key[v], v});
-      }
+      RandomStep(heap, v, key, expected, random);
       ASSERT_EQ(heap.Contains(v), expected.count({key[v], v}) == 1);
       ASSERT_TRUE(HoldsInOrder(heap, expected)) << "n " << n << " step " << step;
     }
@@ -369,14 +375,7 @@ TEST_F(CollapseMap, CostHeapBuiltInOneGoKeepsTheLeastFirst) {
     for (int step = 0; step < 60; ++step) {
       int32_t v = vertices.empty() || random() % 4 == 0 ? static_cast<int32_t>(random() % n)
                                                         : vertices[random() % vertices.size()];
-      if (expected.count({key[v], v})) expected.erase({key[v], v});
-      if (random() % 3 == 0) {
-        heap.Remove(v);
-      } else {
-        key[v] = RandomCost(random);
-        heap.Set(v, key[v]);
-        expected.insert({key[v], v});
-      }
+      RandomStep(heap, v, key, expected, random);
       ASSERT_TRUE(HoldsInOrder(heap, expected)) << "step " << step;
     }
   }
