@@ -328,6 +328,25 @@ inline Lanes LoadLanes(const float* p) {
 inline void StoreLanes(float* p, Lanes l) { std::memcpy(p, &l, sizeof l); }
 inline void StoreMask(int32_t* p, Mask m) { std::memcpy(p, &m, sizeof m); }
 
+// Lays out the normals of faces[0 .. nf) by component in nx, ny, nz, padded
+// to np (a multiple of four, nf <= np) with copies of the first face's, four
+// faces at a time: each group is stored whole, so that the dot table's
+// loads of whole groups get their data straight from the stores.
+void GatherNormals(const LodTriangle* triangles, const int32_t* faces, size_t nf, size_t np, float* nx, float* ny,
+                   float* nz) {
+  assert(nf > 0 && nf <= np && np % 4 == 0);
+  for (size_t j = 0; j < np; j += 4) {
+    assert(j < nf);  // np is nf rounded up to four
+    const Vec3& a = triangles[faces[j]].normal;
+    const Vec3& b = triangles[faces[j + 1 < nf ? j + 1 : 0]].normal;
+    const Vec3& c = triangles[faces[j + 2 < nf ? j + 2 : 0]].normal;
+    const Vec3& d = triangles[faces[j + 3 < nf ? j + 3 : 0]].normal;
+    StoreLanes(nx + j, Lanes{a.x, b.x, c.x, d.x});
+    StoreLanes(ny + j, Lanes{a.y, b.y, c.y, d.y});
+    StoreLanes(nz + j, Lanes{a.z, b.z, c.z, d.z});
+  }
+}
+
 // The dot table of nf faces whose normals sit by component in nx, ny, nz,
 // padded to np, a multiple of four: dots[i * np + j] = Dot(normal i, normal
 // j), and keeps[j] all ones while no dot in column j is below the fold limit
@@ -506,7 +525,7 @@ void RefreshFewFaces(LodMesh& mesh, int32_t v) {
   [[maybe_unused]] const size_t nn = vertex.edges.size();
   vertex.kept.clear();
   VertexRing& ring = mesh.ring;
-  ReserveRing(ring, ((listed + 3) & ~size_t{3}) + 4);
+  ReserveRing(ring, (listed + 3) & ~size_t{3});
   int32_t* faces = vertex.faces.data();
   [[maybe_unused]] const LodEdge* edges = vertex.edges.data();
   LodTriangle* triangles = mesh.triangles.data();
@@ -516,18 +535,15 @@ void RefreshFewFaces(LodMesh& mesh, int32_t v) {
   float* dots = ring.dots.data();
   int32_t* keeps = ring.keeps.data();
 
-  // The normals, and each face's place, where the edges find their sides;
-  // the faces deleted since the last refresh leave the list on the way
-  // (see DeleteTriangle).
+  // Each face's place, where the edges find their sides; the faces deleted
+  // since the last refresh leave the list on the way (see DeleteTriangle).
+  // Their normals follow, in whole groups.
   size_t nf = 0;
   for (size_t i = 0; i < listed; ++i) {
     const int32_t f = faces[i];
     LodTriangle& t = triangles[f];
     assert(t.corners[0] < 0 || HasCorner(t, v));
     faces[nf] = f;
-    nx[nf] = t.normal.x;
-    ny[nf] = t.normal.y;
-    nz[nf] = t.normal.z;
     t.place = static_cast<int32_t>(nf);
     nf += t.corners[0] >= 0;
   }
@@ -537,12 +553,7 @@ void RefreshFewFaces(LodMesh& mesh, int32_t v) {
   // the copies change no least or largest dot product, and the loops below
   // run in whole groups.
   const size_t np = (nf + 3) & ~size_t{3};
-  if (nf > 0) {
-    const Vec3 first = triangles[faces[0]].normal;
-    StoreLanes(nx + nf, Broadcast(first.x));
-    StoreLanes(ny + nf, Broadcast(first.y));
-    StoreLanes(nz + nf, Broadcast(first.z));
-  }
+  if (nf > 0) GatherNormals(triangles, faces, nf, np, nx, ny, nz);
 
   // Every corner of v's faces is one of its neighbours, so an edge of a
   // single face shows as an edge with one face.
@@ -661,20 +672,11 @@ void RefreshManyFaces(LodMesh& mesh, int32_t v) {
       if (kept.face < 0 || triangles[kept.face].changed == stamp ||
           triangles[e.sides[0]].changed == stamp || triangles[e.sides[1]].changed == stamp) {
         if (!gathered) {
-          ReserveRing(ring, np + 4);
+          ReserveRing(ring, np);
           float* nx = ring.normals.data();
           float* ny = nx + ring.faceCapacity;
           float* nz = ny + ring.faceCapacity;
-          for (size_t i = 0; i < nf; ++i) {
-            const Vec3& n = triangles[vertex.faces[i]].normal;
-            nx[i] = n.x;
-            ny[i] = n.y;
-            nz[i] = n.z;
-          }
-          const Vec3& first = triangles[vertex.faces[0]].normal;
-          StoreLanes(nx + nf, Broadcast(first.x));
-          StoreLanes(ny + nf, Broadcast(first.y));
-          StoreLanes(nz + nf, Broadcast(first.z));
+          GatherNormals(triangles, vertex.faces.data(), nf, np, nx, ny, nz);
           gathered = true;
         }
         LeastOverFaces(ring, vertex, a, b, np, kept.least, kept.face);
