@@ -1,7 +1,12 @@
 // Times two builds of the collapse order in turn on one benchmark mesh and
-// prints each one's least and median time and the median of the per-pair
-// ratios b / a. Taking the two in turn, call by call, cancels the drift of
-// a shared machine that timing one build after the other suffers.
+// prints each one's least and median time and their ratio b / a. Taking the
+// two in turn, call by call, cancels the drift of a shared machine that
+// timing one build after the other suffers. Which of the two goes first
+// alternates from pair to pair, since the first call of a pair can fare
+// differently from the second (on large meshes by up to 10%: the memory
+// the one call gives back is what the next one takes): the ratio is the
+// geometric mean of the median ratio with a first and the one with b first,
+// and the bias of going second is printed beside it.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -37,21 +42,35 @@ int main(int argc, char** argv) {
   const LodTestMesh mesh =
       grid ? MakeGrid(side, side, [](int x, int y) { return 1.5f * std::sin(x * 0.21f) * std::cos(y * 0.17f); })
            : (big ? MakeSphere(252, 260, 0.08f) : MakeSphere(62, 66, 0.08f));
-  std::vector<double> a, b, ratio;
+  std::vector<double> a, b, aFirst, bFirst;  // aFirst, bFirst: b / a in the pairs each begins
   for (int call = 0; call < calls; ++call) {
     std::vector<int32_t> permutationA, mapA, permutationB, mapB;
     int32_t minA = 0, minB = 0;
-    a.push_back(TimeOne(RunOrder_a, mesh, permutationA, mapA, minA));
-    b.push_back(TimeOne(RunOrder_b, mesh, permutationB, mapB, minB));
+    double timeA, timeB;
+    if (call % 2 == 0) {
+      timeA = TimeOne(RunOrder_a, mesh, permutationA, mapA, minA);
+      timeB = TimeOne(RunOrder_b, mesh, permutationB, mapB, minB);
+    } else {
+      timeB = TimeOne(RunOrder_b, mesh, permutationB, mapB, minB);
+      timeA = TimeOne(RunOrder_a, mesh, permutationA, mapA, minA);
+    }
     if (permutationA != permutationB || mapA != mapB || minA != minB) {
       std::printf("the two builds give different orders\n");
       return 1;
     }
-    ratio.push_back(b.back() / a.back());
+    a.push_back(timeA);
+    b.push_back(timeB);
+    (call % 2 == 0 ? aFirst : bFirst).push_back(timeB / timeA);
   }
-  for (std::vector<double>* v : {&a, &b, &ratio}) std::sort(v->begin(), v->end());
-  const size_t n = ratio.size();
-  std::printf("a least %.3f median %.3f ms | b least %.3f median %.3f ms | b/a median %.4f (quartiles %.4f %.4f)\n",
-              a[0], a[n / 2], b[0], b[n / 2], ratio[n / 2], ratio[n / 4], ratio[3 * n / 4]);
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  const double least[2] = {*std::min_element(a.begin(), a.end()), *std::min_element(b.begin(), b.end())};
+  const double withAFirst = median(aFirst), withBFirst = bFirst.empty() ? withAFirst : median(bFirst);
+  std::printf("a least %.3f median %.3f ms | b least %.3f median %.3f ms | b/a %.4f (a first %.4f, b first %.4f; "
+              "going second x%.4f)\n",
+              least[0], median(a), least[1], median(b), std::sqrt(withAFirst * withBFirst), withAFirst, withBFirst,
+              std::sqrt(withAFirst / withBFirst));
   return 0;
 }

@@ -4,9 +4,10 @@
 # A.cpp and B.cpp are versions of compiler/lod/collapse_order.cpp (for
 # instance `git show main:compiler/lod/collapse_order.cpp > /tmp/a.cpp`).
 # Each is built at -O3, as the project builds that file, in a namespace of
-# its own, and the driver calls the two in turn, checking that their orders
-# agree. A version against itself gives a ratio within about 0.5% of 1 on a
-# quiet machine. B_FLAGS adds compiler options to B's build only.
+# its own, and the driver calls the two in turn, each going first in every
+# other pair, checking that their orders agree. A version against itself
+# gives a ratio within about 0.5% of 1 on a quiet machine. B_FLAGS adds
+# compiler options to B's build only.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 a="$(realpath "$1")"; b="$(realpath "$2")"; shift 2
