@@ -418,6 +418,11 @@ inline float LeastOf(const float* a, const float* b, size_t n) {
   return LeastLane(least);
 }
 
+// The curvature of a collapse whose edge gives least as the least over the
+// vertex's faces of the larger dot with the edge's faces (see
+// RefreshFewFaces): min(1, (1 - least) * 0.5), clamped below by 0.
+inline float Curvature(float least) { return std::max(0.0f, std::min(1.0f, (1.0f - least) * kCurvatureScale)); }
+
 // Cost of moving u onto its neighbour w when the edge between them has no
 // face or three faces and more (input that is not a closed or open
 // surface): the fold test and the curvature over all faces on the edge,
@@ -444,7 +449,7 @@ float UnusualEdgeCost(const LodMesh& mesh, const LodVertex& u, int32_t w, float 
     least = i == 0 ? largest : std::min(least, largest);
   }
   // No face on the edge: not met while faces and neighbours agree.
-  const float curvature = anySide ? std::max(0.0f, std::min(1.0f, (1.0f - least) * kCurvatureScale)) : 1.0f;
+  const float curvature = anySide ? Curvature(least) : 1.0f;
   return penalty + curvature * length;
 }
 
@@ -492,9 +497,7 @@ void WeighEdges(LodMesh& mesh, LodVertex& vertex, size_t np, float penalty) {
       if ((keeps[s0] & keeps[s1]) == 0) {
         c = kFoldCost;
       } else {
-        const float least = LeastOf<kGroups>(dots + s0 * np, dots + s1 * np, np);
-        const float curvature = std::max(0.0f, std::min(1.0f, (1.0f - least) * kCurvatureScale));
-        c = penalty + curvature * e.length;
+        c = penalty + Curvature(LeastOf<kGroups>(dots + s0 * np, dots + s1 * np, np)) * e.length;
       }
     } else {
       c = UnusualEdgeCost(mesh, vertex, e.to, e.length, penalty);
@@ -504,13 +507,12 @@ void WeighEdges(LodMesh& mesh, LodVertex& vertex, size_t np, float penalty) {
   cheapest.StoreIn(vertex);
 }
 
-// The border flag and cheapest collapse of v (see WeighEdges).
+// The cheapest collapse of v (see WeighEdges), every collapse costing
+// penalty more.
 //
 // The costs come from v's ring: the dot products of the normals of every
 // pair of v's faces, which faces take part in a folding pair, and for every
-// neighbour the faces on its edge with v. The border flag falls out of the
-// same count: every corner of v's faces is one of its neighbours, so an edge
-// of a single face shows as a neighbour with one face on its edge.
+// neighbour the faces on its edge with v.
 //
 // The curvature of moving v onto neighbour w is the largest over v's faces
 // i of min(1, the least over the faces s on the edge of (1 - dot(i, s)) *
@@ -519,15 +521,13 @@ void WeighEdges(LodMesh& mesh, LodVertex& vertex, size_t np, float penalty) {
 // over s; clamped below by 0. The dot products are symmetric (the same
 // products summed in the same order), so row s of the table serves as
 // column s.
-void RefreshFewFaces(LodMesh& mesh, int32_t v) {
+void RefreshFewFaces(LodMesh& mesh, int32_t v, float penalty) {
   LodVertex& vertex = mesh.vertices[v];
   const size_t listed = vertex.faces.size();
-  [[maybe_unused]] const size_t nn = vertex.edges.size();
   vertex.kept.clear();
   VertexRing& ring = mesh.ring;
   ReserveRing(ring, (listed + 3) & ~size_t{3});
   int32_t* faces = vertex.faces.data();
-  [[maybe_unused]] const LodEdge* edges = vertex.edges.data();
   LodTriangle* triangles = mesh.triangles.data();
   float* nx = ring.normals.data();
   float* ny = nx + ring.faceCapacity;
@@ -554,12 +554,6 @@ void RefreshFewFaces(LodMesh& mesh, int32_t v) {
   // run in whole groups.
   const size_t np = (nf + 3) & ~size_t{3};
   if (nf > 0) GatherNormals(triangles, faces, nf, np, nx, ny, nz);
-
-  // Every corner of v's faces is one of its neighbours, so an edge of a
-  // single face shows as an edge with one face.
-  assert(vertex.singleEdges == std::count_if(edges, edges + nn, [](const LodEdge& e) { return e.faceCount == 1; }));
-  vertex.border = vertex.singleEdges > 0;
-  const float penalty = vertex.border ? kBorderPenalty : 0.0f;
 
   // The table is symmetric, so a face takes part in a folding pair when
   // some dot in its column is below the limit or not a number.
@@ -640,7 +634,7 @@ void LeastOverFaces(VertexRing& ring, const LodVertex& vertex, const Vec3& a, co
 // every edge after a refresh that kept nothing, are worked out over all
 // faces. An edge that folds keeps nothing. The values are the ones the
 // whole work gives: the same dot products, and the least of the same set.
-void RefreshManyFaces(LodMesh& mesh, int32_t v) {
+void RefreshManyFaces(LodMesh& mesh, int32_t v, float penalty) {
   LodVertex& vertex = mesh.vertices[v];
   const size_t nf = vertex.faces.size();
   const size_t nn = vertex.edges.size();
@@ -655,11 +649,6 @@ void RefreshManyFaces(LodMesh& mesh, int32_t v) {
 
   const size_t np = (nf + 3) & ~size_t{3};
   bool gathered = false;
-  const bool border = vertex.singleEdges > 0;
-  assert(vertex.singleEdges == std::count_if(vertex.edges.begin(), vertex.edges.end(),
-                                             [](const LodEdge& e) { return e.faceCount == 1; }));
-  vertex.border = border;
-  const float penalty = border ? kBorderPenalty : 0.0f;
   if (vertex.kept.empty()) Assign(mesh.arena, vertex.kept, nn, KeptLeast{0.0f, -1});
   assert(vertex.kept.size() == nn);
   Cheapest cheapest;
@@ -702,8 +691,7 @@ void RefreshManyFaces(LodMesh& mesh, int32_t v) {
       if (kept.least == kFolds) {
         c = kFoldCost;
       } else {
-        const float curvature = std::max(0.0f, std::min(1.0f, (1.0f - kept.least) * kCurvatureScale));
-        c = penalty + curvature * e.length;
+        c = penalty + Curvature(kept.least) * e.length;
       }
     } else {
       kept.face = -1;
@@ -762,6 +750,8 @@ void DropStaleFaces(LodMesh& mesh, LodVertex& vertex) {
   }
 }
 
+// The border flag and cheapest collapse of v, after dropping what the
+// current collapse left stale in its lists.
 void ComputeVertexCost(LodMesh& mesh, int32_t v) {
   LodVertex& vertex = mesh.vertices[v];
   vertex.target = -1;
@@ -775,13 +765,19 @@ void ComputeVertexCost(LodMesh& mesh, int32_t v) {
     vertex.kept.clear();
     return;
   }
+  // Every corner of v's faces is one of its neighbours, so an edge of a
+  // single face shows as an edge with one face.
+  assert(vertex.singleEdges == std::count_if(vertex.edges.begin(), vertex.edges.end(),
+                                             [](const LodEdge& e) { return e.faceCount == 1; }));
+  vertex.border = vertex.singleEdges > 0;
+  const float penalty = vertex.border ? kBorderPenalty : 0.0f;
   // The count may still hold deleted faces: either refresh gives the same
   // costs, so the choice of the form need not wait for them to go.
   if (vertex.faces.size() > kManyFaces) {
     DropStaleFaces(mesh, vertex);
-    RefreshManyFaces(mesh, v);
+    RefreshManyFaces(mesh, v, penalty);
   } else {
-    RefreshFewFaces(mesh, v);
+    RefreshFewFaces(mesh, v, penalty);
   }
 }
 

@@ -78,9 +78,7 @@ struct CostHeap {
     const int32_t n = Size();
     if (n < 2) return -1;
     const uint64_t* h = Entries();
-    uint64_t least = h[1];
-    for (int32_t c = 2; c <= kArity && c < n; ++c) least = h[c] < least ? h[c] : least;
-    return VertexOf(least);
+    return VertexOf(h[LeastChild(h, 1, n)]);
   }
 
   // Inserts v, or moves it to its place under a new cost (not a number is
