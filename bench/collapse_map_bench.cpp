@@ -8,7 +8,6 @@
 #include <meshoptimizer.h>
 
 #include <cfloat>
-#include <cmath>
 
 #include "compiler/lod/collapse_map.h"
 #include "compiler/lod/collapse_order.h"
@@ -22,27 +21,25 @@ namespace {
 
 // A closed sphere with ridges: 4094 vertices, 8184 triangles.
 const LodTestMesh& BumpySphere() {
-  static const LodTestMesh mesh = MakeSphere(62, 66, 0.08f);
+  static const LodTestMesh mesh = MakeBumpySphere(false);
   return mesh;
 }
 
 // An open 64 x 64 height field with gentle waves: 4096 vertices, 7938
 // triangles.
 const LodTestMesh& OpenGrid() {
-  static const LodTestMesh mesh =
-      MakeGrid(64, 64, [](int x, int y) { return 1.5f * std::sin(x * 0.21f) * std::cos(y * 0.17f); });
+  static const LodTestMesh mesh = MakeWavyGrid(false);
   return mesh;
 }
 
 // The same shapes at about 64,000 vertices.
 const LodTestMesh& BigSphere() {
-  static const LodTestMesh mesh = MakeSphere(252, 260, 0.08f);
+  static const LodTestMesh mesh = MakeBumpySphere(true);
   return mesh;
 }
 
 const LodTestMesh& BigGrid() {
-  static const LodTestMesh mesh =
-      MakeGrid(256, 256, [](int x, int y) { return 1.5f * std::sin(x * 0.21f) * std::cos(y * 0.17f); });
+  static const LodTestMesh mesh = MakeWavyGrid(true);
   return mesh;
 }
 

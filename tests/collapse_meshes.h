@@ -137,4 +137,16 @@ inline LodTestMesh Scaled(LodTestMesh mesh, float factor) {
   return mesh;
 }
 
+// The meshes the collapse order is timed on: a closed sphere with ridges
+// (4,094 vertices, 8,184 triangles; large: 65,522 and 131,040) and an open
+// height field with gentle waves (64 x 64 vertices; large: 256 x 256).
+inline LodTestMesh MakeBumpySphere(bool large) {
+  return large ? MakeSphere(252, 260, 0.08f) : MakeSphere(62, 66, 0.08f);
+}
+
+inline LodTestMesh MakeWavyGrid(bool large) {
+  const int side = large ? 256 : 64;
+  return MakeGrid(side, side, [](int x, int y) { return 1.5f * std::sin(x * 0.21f) * std::cos(y * 0.17f); });
+}
+
 #endif  // TESTS_COLLAPSE_MESHES_H_

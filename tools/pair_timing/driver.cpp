@@ -38,10 +38,7 @@ int main(int argc, char** argv) {
   const int calls = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
   const bool grid = argc > 2 && std::strcmp(argv[2], "grid") == 0;
   const bool big = argc > 3 && std::strcmp(argv[3], "big") == 0;
-  const int side = big ? 256 : 64;
-  const LodTestMesh mesh =
-      grid ? MakeGrid(side, side, [](int x, int y) { return 1.5f * std::sin(x * 0.21f) * std::cos(y * 0.17f); })
-           : (big ? MakeSphere(252, 260, 0.08f) : MakeSphere(62, 66, 0.08f));
+  const LodTestMesh mesh = grid ? MakeWavyGrid(big) : MakeBumpySphere(big);
   std::vector<double> a, b, aFirst, bFirst;  // aFirst, bFirst: b / a in the pairs each begins
   for (int call = 0; call < calls; ++call) {
     std::vector<int32_t> permutationA, mapA, permutationB, mapB;
